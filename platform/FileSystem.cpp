@@ -1,0 +1,108 @@
+#include "platform/FileSystem.h"
+
+#include "platform/Utf.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+std::FILE* OpenFile(std::u16string_view path, const char* mode)
+{
+    if (path.empty() || !mode) {
+        return nullptr;
+    }
+    const std::string narrow = ToUtf8(path);
+    if (narrow.find('\0') != std::string::npos) {
+        return nullptr;
+    }
+    return std::fopen(narrow.c_str(), mode);
+}
+
+bool FileExists(std::u16string_view path)
+{
+    if (path.empty()) {
+        return false;
+    }
+    struct stat st {};
+    return ::stat(ToUtf8(path).c_str(), &st) == 0;
+}
+
+bool RemoveFile(std::u16string_view path)
+{
+    return !path.empty() && std::remove(ToUtf8(path).c_str()) == 0;
+}
+
+bool ReplaceFile(std::u16string_view from, std::u16string_view to)
+{
+    if (from.empty() || to.empty()) {
+        return false;
+    }
+    return std::rename(ToUtf8(from).c_str(), ToUtf8(to).c_str()) == 0;
+}
+
+std::u16string UniqueSiblingName(std::u16string_view path)
+{
+    std::size_t slash = path.find_last_of(u"/\\");
+    std::size_t dot = path.find_last_of(u'.');
+    if (dot == std::u16string_view::npos || (slash != std::u16string_view::npos && dot < slash)) {
+        dot = path.size();
+    }
+    for (int n = 1; n < 10000; ++n) {
+        std::string digits = std::to_string(n);
+        std::u16string candidate(path.substr(0, dot));
+        candidate += u'~';
+        candidate.append(digits.begin(), digits.end());
+        candidate += path.substr(dot);
+        if (!FileExists(candidate)) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
+std::optional<std::uint64_t> FileSize(std::FILE* file)
+{
+    if (!file) {
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(::fileno(file), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::u16string_view path, std::uint64_t maxBytes)
+{
+    std::FILE* file = OpenFile(path, "rb");
+    if (!file) {
+        return std::nullopt;
+    }
+    std::optional<std::vector<std::uint8_t>> result;
+    const auto size = FileSize(file);
+    if (size && *size <= maxBytes) {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(*size));
+        if (bytes.empty() || std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size()) {
+            result = std::move(bytes);
+        }
+    }
+    std::fclose(file);
+    return result;
+}
+
+bool WriteWholeFile(std::u16string_view path, const void* data, std::size_t size)
+{
+    std::FILE* file = OpenFile(path, "wb");
+    if (!file) {
+        return false;
+    }
+    bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
+    ok = std::fflush(file) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    return ok;
+}
+
+} // namespace platform

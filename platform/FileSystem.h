@@ -1,0 +1,37 @@
+// Files by UTF-16 path. On Linux the path is handed to the C runtime as UTF-8;
+// the Windows build uses the wide C-runtime calls instead.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// fopen with a UTF-16 path; null on failure (also for a null or empty path).
+std::FILE* OpenFile(std::u16string_view path, const char* mode);
+
+bool FileExists(std::u16string_view path);
+bool RemoveFile(std::u16string_view path);
+
+// Moves `from` over `to`, replacing `to` when it exists, in one step where the
+// platform allows it.
+bool ReplaceFile(std::u16string_view from, std::u16string_view to);
+
+// A file name beside `path` that does not exist yet, made by inserting a
+// suffix before the extension ("a.bmp" -> "a~1.bmp"); empty when none is found.
+std::u16string UniqueSiblingName(std::u16string_view path);
+
+// The whole file, or nothing when it cannot be read or is larger than maxBytes.
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::u16string_view path, std::uint64_t maxBytes);
+
+// Size in bytes of an open file, or nothing when it cannot be told.
+std::optional<std::uint64_t> FileSize(std::FILE* file);
+
+// Writes the bytes and closes the file, checking both.
+bool WriteWholeFile(std::u16string_view path, const void* data, std::size_t size);
+
+} // namespace platform

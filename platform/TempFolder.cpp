@@ -1,0 +1,19 @@
+#include "platform/TempFolder.h"
+
+#include "platform/Utf.h"
+
+#include <cstdlib>
+
+namespace platform {
+
+std::u16string TempFolder()
+{
+    const char* env = std::getenv("TMPDIR");
+    std::u16string folder = (env && *env) ? FromUtf8(env) : u"/tmp";
+    if (folder.back() != u'/') {
+        folder += u'/';
+    }
+    return folder;
+}
+
+} // namespace platform
