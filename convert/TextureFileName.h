@@ -1,0 +1,16 @@
+// Names of the files a textured material leaves in the temporary folder.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace k2x {
+
+// The material name made safe as part of a file name: each of " * / : < > ?
+// \ | becomes a three-letter code; everything else is kept, nothing trimmed.
+std::u16string SanitizeFileName(std::u16string_view text);
+
+// The text after the last "\", "/" or ":" (the whole text when there is none).
+std::u16string_view FileNamePart(std::u16string_view path);
+
+} // namespace k2x
