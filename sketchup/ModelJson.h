@@ -1,0 +1,32 @@
+// Our open JSON form of a model (see docs/model-format.md): reading it into
+// the in-memory model and writing a model out as it.
+#pragma once
+
+#include "sketchup/Model.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sk {
+
+// Fills `model` from JSON text. Texture images named by a relative path are
+// read from under baseFolder (UTF-8); with allowFiles false such references
+// are refused. The result is not yet checked by ValidateModel. On failure
+// returns false with one line in `error`; `model` is then unspecified.
+bool ReadModelJson(const std::uint8_t* data, std::size_t size, std::string_view baseFolder,
+                   bool allowFiles, Model& model, std::string& error);
+
+struct JsonWriteOptions {
+    bool pretty = false;  // indented, one element a line
+};
+
+// The model as JSON text; texture images are embedded as base64.
+std::string WriteModelJson(const Model& model, const JsonWriteOptions& options = {});
+
+// Writes the JSON text to a file (UTF-8 path); no partial file on failure.
+bool WriteModelJsonFile(const Model& model, std::string_view utf8Path, const JsonWriteOptions& options,
+                        std::string& error);
+
+} // namespace sk

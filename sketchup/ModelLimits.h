@@ -1,0 +1,27 @@
+// Sane limits for models from untrusted files, checked before allocating.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace sk {
+
+struct ModelLimits {
+    static constexpr std::uint64_t kMaxFileBytes = std::uint64_t{2} << 30;       // 2 GiB
+    static constexpr std::uint64_t kMaxImageBytes = std::uint64_t{256} << 20;    // one texture image
+    static constexpr std::uint64_t kMaxTotalImageBytes = std::uint64_t{1} << 30;
+    static constexpr std::size_t kMaxEntityLists = 10'000'000;
+    static constexpr std::size_t kMaxDefinitions = 1'000'000;
+    static constexpr std::size_t kMaxLayers = 100'000;
+    static constexpr std::size_t kMaxMaterials = 100'000;
+    static constexpr std::size_t kMaxFaces = 50'000'000;         // in the whole model
+    static constexpr std::size_t kMaxElements = 50'000'000;      // instances + groups in the whole model
+    static constexpr std::size_t kMaxLoopPoints = 1'000'000;     // one loop
+    static constexpr std::size_t kMaxFacePoints = 2'000'000;     // all loops of one face
+    static constexpr std::size_t kMaxPoints = 500'000'000;       // the whole model
+    static constexpr std::size_t kMaxNameUnits = 65'535;
+    static constexpr std::size_t kMaxNesting = 1'000;            // nested groups in a model file
+    static constexpr double kMaxCoordinate = 1e12;               // inches
+};
+
+} // namespace sk
