@@ -1,7 +1,12 @@
-#include <cstdio>
+// Trivane: converts a SketchUp model into a ZVS file through the converter
+// library, which it loads at run time.
+#include "frontend/TrivaneApp.h"
+#include "platform/CommandLine.h"
 
-int main()
+int main(int argc, char** argv)
 {
-    std::puts("usage: trivane MODEL TEMPFOLDER OUT.zvs [PARTSNAME] | trivane FILE.ini");
-    return 0;
+    CTrivaneApp app;
+    app.InitInstance(platform::ProgramParameters(argc, argv));
+    // Only the low 8 bits reach the parent; the full code went to standard error.
+    return app.ExitInstance();
 }

@@ -1,0 +1,73 @@
+#include "frontend/K2XCommandLineInfo.h"
+
+#include "platform/CommandLine.h"
+#include "platform/IniFile.h"
+
+namespace {
+
+// The profile reader's buffer: at most 511 units of a value are taken.
+constexpr std::size_t kIniValueUnits = 512;
+
+void ReadIniKey(std::u16string_view path, std::u16string_view key, std::u16string& field)
+{
+    std::u16string value = platform::ReadIniString(path, u"Trivane", key, u"", kIniValueUnits);
+    if (!value.empty()) {
+        field = std::move(value);
+    }
+}
+
+} // namespace
+
+bool NamesIniFile(std::u16string_view param)
+{
+    if (param.size() < 3) {
+        return false;
+    }
+    const std::u16string_view tail = param.substr(param.size() - 3);
+    auto lower = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; };
+    return lower(tail[0]) == u'i' && lower(tail[1]) == u'n' && lower(tail[2]) == u'i';
+}
+
+void CK2XCommandLineInfo::ParseParam(std::u16string_view param)
+{
+    ++m_nParamCount;
+    switch (m_nParamCount) {
+    case 1:
+        if (NamesIniFile(param)) {
+            ReadIniFile(param);
+        } else {
+            m_params.m_strSkpPath = param;
+        }
+        break;
+    case 2:
+        m_params.m_strTempPath = param;
+        break;
+    case 3:
+        m_params.m_strZvsPath = param;
+        break;
+    case 4:
+        m_params.m_strPartsName = param;
+        break;
+    default:
+        break;
+    }
+}
+
+void CK2XCommandLineInfo::ReadIniFile(std::u16string_view path)
+{
+    ReadIniKey(path, u"TempPath", m_params.m_strTempPath);
+    ReadIniKey(path, u"skp", m_params.m_strSkpPath);
+    ReadIniKey(path, u"zvs", m_params.m_strZvsPath);
+    ReadIniKey(path, u"PartsName", m_params.m_strPartsName);
+}
+
+void ParseCommandLine(CK2XCommandLineInfo& info, const std::vector<std::u16string>& parameters)
+{
+    for (const std::u16string& parameter : parameters) {
+        std::u16string_view text = parameter;
+        if (!text.empty() && platform::IsOptionPrefix(text.front())) {
+            text.remove_prefix(1);
+        }
+        info.ParseParam(text);
+    }
+}

@@ -1,0 +1,46 @@
+// The converter library bound at run time: the program never links it, it
+// loads it by file name and finds K2X_Convert by name.
+#pragma once
+
+#include "frontend/K2XParams.h"
+#include "platform/DynamicLibrary.h"
+
+#include <cstdint>
+
+// The converter's entry point: model path, temporary folder, output path,
+// root part name (zero-terminated UTF-16, borrowed for the call); 0 is success.
+extern "C" {
+using K2XConvertFunc = std::int32_t (*)(const char16_t* skpPath, const char16_t* tempPath,
+                                         const char16_t* zvsPath, const char16_t* partsName);
+}
+
+// The converter library's bare name; the platform adds its own prefix and suffix.
+inline constexpr char16_t kConverterLibraryName[] = u"Trivconv64";
+
+// Result codes of the program itself.
+inline constexpr std::int32_t kResultNotBound = -997;
+inline constexpr std::int32_t kResultMissingPath = -999;
+
+class CK2XLoader {
+public:
+    CK2XLoader() = default;
+    CK2XLoader(const CK2XLoader&) = delete;
+    CK2XLoader& operator=(const CK2XLoader&) = delete;
+    ~CK2XLoader(); // releases a library still held
+
+    // Loads the converter library unless it is loaded already and looks up
+    // K2X_Convert. Failures are not reported here: they leave nulls.
+    void Bind();
+    void Release();
+
+    // Fills an empty temporary folder with the system's, then tells whether
+    // both the model path and the output path are set.
+    bool CanConvert();
+
+    // -997 when not bound, -999 when CanConvert says no, else the converter's result.
+    std::int32_t Convert();
+
+    CK2XParams m_params;
+    platform::LibraryHandle m_hModule = nullptr;
+    K2XConvertFunc m_pfnConvert = nullptr;
+};

@@ -1,0 +1,35 @@
+#include "frontend/TrivaneApp.h"
+
+#include "frontend/K2XCommandLineInfo.h"
+#include "frontend/ResultMeaning.h"
+#include "platform/Console.h"
+
+const char16_t kUsageText[] =
+    u"usage: trivane MODEL.skp [TEMPFOLDER] OUT.zvs [PARTSNAME]\n"
+    u"       trivane FILE.ini [TEMPFOLDER] [OUT.zvs] [PARTSNAME]\n"
+    u"Converts a SketchUp model into a ZVS scene file. The INI file's section [Trivane]\n"
+    u"may set TempPath, skp, zvs and PartsName; later parameters override it.\n"
+    u"An empty TEMPFOLDER means the system's; PARTSNAME defaults to SkpParts.\n"
+    u"The exit status is the conversion's result (0 on success).\n";
+
+void CTrivaneApp::InitInstance(const std::vector<std::u16string>& parameters)
+{
+    CK2XCommandLineInfo commandLine;
+    ParseCommandLine(commandLine, parameters);
+    m_loader.Bind();
+    m_loader.m_params = commandLine.m_params;
+    if (commandLine.m_nParamCount == 0) {
+        platform::WriteConsole(kUsageText);
+        return;
+    }
+    m_nResult = m_loader.Convert();
+    if (m_nResult != 0) {
+        platform::WriteErrorLine(FailureLine(m_nResult));
+    }
+}
+
+std::int32_t CTrivaneApp::ExitInstance()
+{
+    m_loader.Release();
+    return m_nResult;
+}

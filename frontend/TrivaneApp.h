@@ -1,0 +1,26 @@
+// The program's start-up and shutdown: parse the parameters, bind the
+// converter, convert once in batch mode, release the library and hand back
+// the result as the exit code.
+#pragma once
+
+#include "frontend/K2XLoader.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CTrivaneApp {
+public:
+    // Any parameter at all selects batch mode; without parameters the usage
+    // text is printed (the dialog takes this place in the desktop build).
+    void InitInstance(const std::vector<std::u16string>& parameters);
+
+    // Releases the library and returns the process exit code.
+    std::int32_t ExitInstance();
+
+    CK2XLoader m_loader;
+    std::int32_t m_nResult = 0;
+};
+
+// The usage text printed when the program starts without parameters.
+extern const char16_t kUsageText[];

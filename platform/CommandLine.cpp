@@ -1,0 +1,43 @@
+#include "platform/CommandLine.h"
+
+#include "platform/Utf.h"
+
+namespace platform {
+
+std::vector<std::u16string> ProgramParameters(int argc, const char* const* argv)
+{
+    std::vector<std::u16string> parameters;
+    for (int i = 1; i < argc && argv; ++i) {
+        parameters.push_back(argv[i] ? FromUtf8(argv[i]) : std::u16string());
+    }
+    return parameters;
+}
+
+bool IsOptionPrefix(char16_t c)
+{
+    return c == u'-';
+}
+
+std::vector<std::u16string> SplitAtQuotes(std::u16string_view rawCommandLine)
+{
+    std::vector<std::u16string> pieces;
+    std::size_t pos = 0;
+    while (pos < rawCommandLine.size()) {
+        pos = rawCommandLine.find_first_not_of(u'"', pos);
+        if (pos == std::u16string_view::npos) {
+            break;
+        }
+        std::size_t end = rawCommandLine.find(u'"', pos);
+        if (end == std::u16string_view::npos) {
+            end = rawCommandLine.size();
+        }
+        const std::u16string_view piece = rawCommandLine.substr(pos, end - pos);
+        if (piece.find_first_not_of(u' ') != std::u16string_view::npos) {
+            pieces.emplace_back(piece);
+        }
+        pos = end;
+    }
+    return pieces;
+}
+
+} // namespace platform
