@@ -1,0 +1,96 @@
+#include "script/ZVFileStream.h"
+
+#include "platform/FileSystem.h"
+
+#include <cstring>
+#include <string_view>
+
+ZVFileStream::ZVFileStream() = default;
+
+ZVFileStream::~ZVFileStream()
+{
+    Close();
+}
+
+void ZVFileStream::PutSlow(const void* bytes, std::size_t size)
+{
+    if (!m_file) {
+        return;
+    }
+    if (size > kBufferSize - m_used) {
+        Flush();
+        if (size >= kBufferSize) {
+            if (std::fwrite(bytes, 1, size, m_file) != size) {
+                m_failed = true;
+            }
+            return;
+        }
+    }
+    std::memcpy(m_buffer.get() + m_used, bytes, size);
+    m_used += size;
+}
+
+bool ZVFileStream::Flush()
+{
+    if (m_file && m_used > 0) {
+        if (std::fwrite(m_buffer.get(), 1, m_used, m_file) != m_used) {
+            m_failed = true;
+        }
+        m_used = 0;
+    }
+    return !m_failed;
+}
+
+int ZVFileStream::GetType() const
+{
+    return 1;
+}
+
+bool ZVFileStream::IsGood() const
+{
+    return IsOpen() && !m_failed && std::ferror(m_file) == 0;
+}
+
+bool ZVFileStream::Open(const char16_t* path, int /*mode*/)
+{
+    Close();
+    if (!path) {
+        return false;
+    }
+    if (!m_buffer) {
+        m_buffer.reset(new unsigned char[kBufferSize]);
+    }
+    m_file = platform::OpenFile(std::u16string_view(path), "wb");
+    if (!m_file) {
+        return false;
+    }
+    // The stream buffers by itself; a second buffer would only copy again.
+    std::setvbuf(m_file, nullptr, _IONBF, 0);
+    m_used = 0;
+    m_failed = false;
+    return true;
+}
+
+bool ZVFileStream::Close()
+{
+    if (!m_file) {
+        return false;
+    }
+    bool ok = Flush();
+    ok = std::ferror(m_file) == 0 && ok;
+    ok = std::fclose(m_file) == 0 && ok;
+    m_file = nullptr;
+    m_used = 0;
+    m_failed = false;
+    return ok;
+}
+
+bool ZVFileStream::IsOpen() const
+{
+    return m_file != nullptr;
+}
+
+int ZVFileStream::GetFileType() const
+{
+    return 1;
+}
