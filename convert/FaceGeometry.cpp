@@ -1,0 +1,325 @@
+// Faces of a level as meshes: materials to indices, triangulation, vertices
+// in metres, normals, texture coordinates and hidden-edge masks, collected in
+// mesh groups and handed to the level's part.
+#include "convert/FaceMeshData.h"
+#include "convert/K2XConverterEx.h"
+#include "convert/ResultCodes.h"
+#include "script/ZVFace.h"
+#include "script/ZVFrame.h"
+#include "sketchup/ModelLimits.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace k2x {
+
+namespace {
+
+constexpr double kMetresPerInch = 0.0254;
+
+bool Present(std::int32_t index)
+{
+    return index >= 0;
+}
+
+bool IsTextured(SUMaterialType type)
+{
+    return type == SU_MATERIAL_TEXTURED || type == SU_MATERIAL_COLORIZED_TEXTURE;
+}
+
+Vector3d ToVector(const SUPoint3D& p)
+{
+    return {p.x, p.y, p.z};
+}
+
+} // namespace
+
+std::int32_t K2XConverterEx::ConvertFaces(SUEntitiesHandle entities, const Matrix4d& m, ZVScene& scene,
+                                          ZVFrame& part)
+{
+    size_t n = 0;
+    SUEntitiesGetNumFaces(entities, &n);
+    if (n == 0) {
+        FlushMeshGroups(part);
+        return kOk;
+    }
+    if (n > sk::ModelLimits::kMaxFaces) {
+        DiscardMeshGroups();
+        return kNotLoaded;
+    }
+    std::vector<SUFaceHandle> faces(n);
+    size_t got = 0;
+    SUEntitiesGetFaces(entities, n, faces.data(), &got);
+    if (got != n) {
+        DiscardMeshGroups();
+        return kNotLoaded;
+    }
+
+    const NormalTransform normalTransform(m);
+    FaceMeshData data(normalTransform);
+    std::int32_t r = kOk;
+    for (const SUFaceHandle face : faces) {
+        if (Cancelled()) {
+            r = kCancelled;
+            break;
+        }
+        if (face.ptr == nullptr) {
+            continue;
+        }
+        size_t vertexCount = 0;
+        if (IsVisible(SUFaceToDrawingElement(face), true) &&
+            SUFaceGetNumVertices(face, &vertexCount) == SU_OK && vertexCount > 0) {
+            SideIndices sides;
+            bool textured = false;
+            SUMaterialHandle front{};
+            SUFaceGetFrontMaterial(face, &front);
+            if (front.ptr != nullptr) {
+                r = MapSide(scene, front, 0, sides, textured);
+                if (r != kOk && r != kTextureUnsupported) {
+                    // Meshes of a stopped level belong to no part.
+                    DiscardMeshGroups();
+                    return r;
+                }
+            }
+            SUMaterialHandle back{};
+            SUFaceGetBackMaterial(face, &back);
+            if (back.ptr != nullptr) {
+                r = MapSide(scene, back, 1, sides, textured);
+                if (r != kOk && r != kTextureUnsupported) {
+                    DiscardMeshGroups();
+                    return r;
+                }
+            }
+
+            SUMeshHelperHandle helper{};
+            if (textured) {
+                SUUVHelperHandle uv{};
+                SUFaceGetUVHelper(face, true, false, m_textureWriter, &uv);
+                SUMeshHelperCreateWithUVHelper(face, uv, &helper);
+            } else {
+                SUMeshHelperCreate(face, &helper);
+            }
+            data.Reset(helper);
+            AddFaceMesh(data, face, m, sides);
+            if (helper.ptr != nullptr) {
+                SUMeshHelperRelease(&helper);
+            }
+        }
+        if (m_hProgressWnd != nullptr && m_hProgressWnd->post != nullptr) {
+            m_hProgressWnd->post(m_hProgressWnd->window, kProgressMessage, 1, 0);
+        }
+    }
+    FlushMeshGroups(part);
+    return r;
+}
+
+// Maps one side's material: 0 (a PNG source only sets the side's mark),
+// -989 (the side keeps no texture; the level goes on) or the code that stops
+// the level.
+std::int32_t K2XConverterEx::MapSide(ZVScene& scene, SUMaterialHandle material, int side, SideIndices& sides,
+                                     bool& textured)
+{
+    SUMaterialType type = SU_MATERIAL_COLORED;
+    SUMaterialGetType(material, &type);
+    textured = IsTextured(type);
+    const std::int32_t r = MapMaterial(scene, material, sides.texture[side], sides.color[side]);
+    if (r == kTextureUnsupported) {
+        sides.texture[side] = -1;
+        return r;
+    }
+    if (r == kFromPng || (r == kOk && side == 1)) {
+        sides.png[side] = true;
+        return kOk;
+    }
+    return r;
+}
+
+void K2XConverterEx::AddFaceMesh(FaceMeshData& data, SUFaceHandle face, const Matrix4d& m, const SideIndices& s)
+{
+    const bool keep = PreservesOrientation(m);
+    const bool front = Present(s.texture[0]) || Present(s.color[0]);
+    const bool back = Present(s.texture[1]) || Present(s.color[1]);
+
+    if (!(front && back)) {
+        m_nSideFirstVertex = INT_MAX;
+        if (Present(s.texture[0]) || Present(s.texture[1])) {
+            const bool fromBack = Present(s.texture[1]);
+            const std::int32_t key = fromBack ? s.texture[1] : s.texture[0];
+            MeshGroup& group = m_singleTextured.groups[FindOrAddGroup(m_singleTextured, key)];
+            ZVMesh& mesh = group.CurrentMesh();
+            mesh.SetTextureIndex(static_cast<std::int16_t>(key));
+            if (s.png[0] || s.png[1]) {
+                mesh.SetAlphaMark('A');
+            }
+            mesh.SetModeMark('M');
+            AddSide(data, face, m, group, fromBack ? Coordinates::Back : Coordinates::Front, false, keep, false);
+        } else if (Present(s.color[0]) || Present(s.color[1])) {
+            const std::int32_t key = Present(s.color[1]) ? s.color[1] : s.color[0];
+            MeshGroup& group = m_singleColored.groups[FindOrAddGroup(m_singleColored, key)];
+            group.CurrentMesh().SetColorIndex(static_cast<std::int16_t>(key));
+            AddSide(data, face, m, group, Coordinates::None, false, keep, false);
+        } else {
+            if (!m_pPlain) {
+                m_pPlain = std::make_unique<MeshGroup>();
+            }
+            AddSide(data, face, m, *m_pPlain, Coordinates::None, false, keep, false);
+        }
+        return;
+    }
+
+    for (int side = 0; side < 2; ++side) {
+        m_nSideFirstVertex = INT_MAX;
+        const bool isBack = side == 1;
+        if (Present(s.texture[side])) {
+            const std::int32_t key = s.texture[side];
+            MeshGroup& group = m_doubleTextured.groups[FindOrAddGroup(m_doubleTextured, key)];
+            ZVMesh& mesh = group.CurrentMesh();
+            mesh.SetTextureIndex(static_cast<std::int16_t>(key));
+            if (s.png[side]) {
+                mesh.SetAlphaMark('A');
+            }
+            mesh.SetModeMark('M');
+            mesh.SetFlagC(1);
+            AddSide(data, face, m, group, isBack ? Coordinates::Back : Coordinates::Front, isBack, keep, isBack);
+        } else {
+            const std::int32_t key = s.color[side];
+            MeshGroup& group = m_doubleColored.groups[FindOrAddGroup(m_doubleColored, key)];
+            ZVMesh& mesh = group.CurrentMesh();
+            mesh.SetColorIndex(static_cast<std::int16_t>(key));
+            mesh.SetFlagC(1);
+            AddSide(data, face, m, group, Coordinates::None, isBack, keep, isBack);
+        }
+    }
+}
+
+void K2XConverterEx::AddSide(FaceMeshData& data, SUFaceHandle face, const Matrix4d& m, MeshGroup& group,
+                             Coordinates choice, bool negate, bool keep, bool back)
+{
+    AddMeshVertices(data, group.CurrentMesh(), m, choice, negate);
+    AddMeshTriangles(data, face, group, keep, back);
+}
+
+void K2XConverterEx::AddMeshVertices(FaceMeshData& data, ZVMesh& mesh, const Matrix4d& m, Coordinates choice,
+                                     bool negate)
+{
+    data.LoadVertices();
+    if (data.nVertices == 0) {
+        return;
+    }
+    const std::vector<SUSTQ>* stq = nullptr;
+    if (choice != Coordinates::None) {
+        stq = &data.Stq(choice == Coordinates::Back ? 1 : 0);
+    }
+    const double sign = negate ? -1.0 : 1.0;
+    for (std::size_t i = 0; i < data.nVertices; ++i) {
+        const SUPoint3D& p = data.points[i];
+        const Vector3d v =
+            TransformPoint(m, {p.x * kMetresPerInch, p.y * kMetresPerInch, p.z * kMetresPerInch});
+        const std::uint32_t index =
+            mesh.AddVertex(static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z));
+        if (static_cast<std::int64_t>(index) < m_nSideFirstVertex) {
+            m_nSideFirstVertex = static_cast<std::int32_t>(index);
+        }
+        const SUVector3D& n = data.normals[i];
+        const Vector3d turned = data.normalTransform.Apply({sign * n.x, sign * n.y, sign * n.z});
+        mesh.AddNormal(static_cast<float>(turned.x), static_cast<float>(turned.y), static_cast<float>(turned.z));
+        if (stq != nullptr) {
+            const SUSTQ& c = (*stq)[i];
+            mesh.AddTexCoord(static_cast<float>(c.s / c.q), static_cast<float>(-(c.t / c.q)));
+        }
+    }
+}
+
+void K2XConverterEx::AddMeshTriangles(FaceMeshData& data, SUFaceHandle face, MeshGroup& group, bool keep,
+                                      bool back)
+{
+    data.LoadVertices();
+    if (data.nTriangles == 0 || data.nVertices == 0 || !data.LoadIndices()) {
+        return;
+    }
+    if (!data.edgesLoaded) {
+        // Once per face, shared by both sides.
+        data.edges = FaceEdges(GetFaceEdgeSegments(face));
+        data.edgesLoaded = true;
+    }
+    const bool flag = (!keep) != (!back);
+    ZVMesh& mesh = *group.m_meshes.back();
+    for (std::size_t t = 0; t < data.nTriangles; ++t) {
+        const size_t* corners = &data.indices[3 * t];
+        ZVFace out;
+        for (int k = 0; k < 3; ++k) {
+            int j = back ? 2 - k : k;
+            if (!keep) {
+                j = 2 - j;
+            }
+            const std::int64_t index = static_cast<std::int64_t>(corners[j]) + m_nSideFirstVertex;
+            const auto wrapped = static_cast<std::uint16_t>(static_cast<std::uint64_t>(index) & 0xFFFFu);
+            out.AddVertexIndex(wrapped);
+            out.AddNormalIndex(wrapped);
+        }
+        out.SetEdgeMask(ComputeHiddenEdges(ToVector(data.points[corners[0]]), ToVector(data.points[corners[1]]),
+                                           ToVector(data.points[corners[2]]), data.edges, flag));
+        mesh.AddFace(out);
+        ++group.m_nTriangles;
+    }
+    group.StartNewMesh();
+}
+
+std::vector<EdgeSegment> K2XConverterEx::GetFaceEdgeSegments(SUFaceHandle face) const
+{
+    std::vector<EdgeSegment> segments;
+    size_t n = 0;
+    if (SUFaceGetNumEdges(face, &n) != SU_OK || n == 0 || n > sk::ModelLimits::kMaxFacePoints) {
+        return segments;
+    }
+    std::vector<SUEdgeHandle> edges(n);
+    size_t got = 0;
+    if (SUFaceGetEdges(face, n, edges.data(), &got) != SU_OK) {
+        return segments;
+    }
+    segments.reserve(got);
+    for (std::size_t i = 0; i < got && i < n; ++i) {
+        SUVertexHandle start{};
+        SUVertexHandle end{};
+        SUPoint3D a{};
+        SUPoint3D b{};
+        if (SUEdgeGetStartVertex(edges[i], &start) == SU_OK && SUEdgeGetEndVertex(edges[i], &end) == SU_OK &&
+            SUVertexGetPosition(start, &a) == SU_OK && SUVertexGetPosition(end, &b) == SU_OK) {
+            segments.push_back({ToVector(a), ToVector(b)});
+        }
+    }
+    return segments;
+}
+
+void K2XConverterEx::FlushMeshGroups(ZVFrame& part)
+{
+    // The groups' meshes are not used again: the part takes them over
+    // instead of copies.
+    auto handOver = [&part](MeshGroup& group) {
+        for (std::int32_t j = 0; j < group.m_nMeshes && static_cast<std::size_t>(j) < group.m_meshes.size(); ++j) {
+            part.AddShape(group.m_meshes[static_cast<std::size_t>(j)].release());
+        }
+        group.m_meshes.clear();
+        group.m_nMeshes = 0;
+    };
+    for (MeshGroupList* list : {&m_singleTextured, &m_doubleTextured, &m_singleColored, &m_doubleColored}) {
+        for (MeshGroup& group : list->groups) {
+            handOver(group);
+        }
+        list->Clear();
+    }
+    if (m_pPlain) {
+        handOver(*m_pPlain);
+        m_pPlain.reset();
+    }
+}
+
+void K2XConverterEx::DiscardMeshGroups()
+{
+    for (MeshGroupList* list : {&m_singleTextured, &m_doubleTextured, &m_singleColored, &m_doubleColored}) {
+        list->Clear();
+    }
+    m_pPlain.reset();
+}
+
+} // namespace k2x

@@ -1,0 +1,130 @@
+#include "convert/K2XConverterEx.h"
+
+#include "convert/ResultCodes.h"
+#include "convert/SketchUpString.h"
+#include "platform/Console.h"
+#include "platform/Utf.h"
+#include "script/ZVFrame.h"
+
+#include <utility>
+
+namespace k2x {
+
+K2XConverterEx::K2XConverterEx(std::u16string tempFolder) : K2XConverterBase(std::move(tempFolder)) {}
+
+K2XConverterEx::~K2XConverterEx() = default;
+
+std::int32_t K2XConverterEx::Initialize()
+{
+    SUInitialize();
+    SUTextureWriterCreate(&m_textureWriter);
+    return kOk;
+}
+
+std::int32_t K2XConverterEx::Terminate()
+{
+    SUModelRelease(&m_model);
+    SUTextureWriterRelease(&m_textureWriter);
+    SUTerminate();
+    return kOk;
+}
+
+std::int32_t K2XConverterEx::LoadModel(std::u16string path)
+{
+    if (path.empty()) {
+        platform::WriteConsole(u"Please input Data");
+        return kNotLoaded;
+    }
+    const std::string utf8 = platform::ToUtf8(path);
+    if (SUModelCreateFromFile(utf8.c_str(), &m_model) != SU_OK) {
+        return kNotLoaded;
+    }
+    return kOk;
+}
+
+namespace {
+
+bool EqualsLayer0IgnoringCase(const std::u16string& name)
+{
+    static constexpr char16_t kLayer0[] = u"layer0";
+    if (name.size() != 6) {
+        return false;
+    }
+    for (std::size_t i = 0; i < 6; ++i) {
+        char16_t c = name[i];
+        if (c >= u'A' && c <= u'Z') {
+            c = static_cast<char16_t>(c - u'A' + u'a');
+        }
+        if (c != kLayer0[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool K2XConverterEx::IsVisible(SUDrawingElementHandle element, bool layer0Exception) const
+{
+    if (element.ptr == nullptr) {
+        return true;
+    }
+    bool notHidden = true;
+    bool hidden = false;
+    if (SUDrawingElementGetHidden(element, &hidden) == SU_OK) {
+        notHidden = !hidden;
+    }
+    bool layerShown = true;
+    SULayerHandle layer{};
+    if (SUDrawingElementGetLayer(element, &layer) == SU_OK && layer.ptr != nullptr) {
+        bool visible = true;
+        if (SULayerGetVisibility(layer, &visible) == SU_OK) {
+            layerShown = visible;
+        }
+        if (!layerShown && layer0Exception) {
+            std::u16string name = ReadSketchUpString([&](SUStringHandle s) { return SULayerGetName(layer, s); });
+            if (name.empty()) {
+                name = u"_none_";
+            }
+            if (EqualsLayer0IgnoringCase(name)) {
+                layerShown = true;
+            }
+        }
+    }
+    return notHidden && layerShown;
+}
+
+bool K2XConverterEx::NameInstancePart(SUComponentInstanceHandle instance, ZVFrame& part) const
+{
+    part.SetName(u"SKPInstance");
+    const std::u16string name =
+        ReadSketchUpString([&](SUStringHandle s) { return SUComponentInstanceGetName(instance, s); });
+    if (name.empty()) {
+        return false;
+    }
+    part.SetName(name.c_str());
+    return true;
+}
+
+bool K2XConverterEx::NameDefinitionPart(SUComponentDefinitionHandle definition, ZVFrame& part) const
+{
+    part.SetName(u"SKPComponent");
+    const std::u16string name =
+        ReadSketchUpString([&](SUStringHandle s) { return SUComponentDefinitionGetName(definition, s); });
+    if (name.empty()) {
+        return false;
+    }
+    part.SetName(name.c_str());
+    return true;
+}
+
+void K2XConverterEx::NameGroupPart(SUGroupHandle group, ZVFrame& part) const
+{
+    part.SetName(u"SKPGroup");
+    const std::u16string name = ReadSketchUpString([&](SUStringHandle s) { return SUGroupGetName(group, s); });
+    if (!name.empty()) {
+        part.SetName(name.c_str());
+    }
+}
+
+} // namespace k2x

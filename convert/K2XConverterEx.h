@@ -1,0 +1,111 @@
+// The converter of one model: opens it through the SketchUp operations, walks
+// its instances and groups into a tree of parts, turns faces into meshes and
+// maps materials to scene colours and textures (bitmaps in the temporary
+// folder).
+#pragma once
+
+#include "convert/HiddenEdges.h"
+#include "convert/K2XConverterBase.h"
+#include "convert/Matrix4d.h"
+#include "sketchup/SketchUpApi.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class ZVFrame;
+class ZVScene;
+
+namespace k2x {
+
+struct FaceMeshData;
+
+class K2XConverterEx : public K2XConverterBase {
+public:
+    explicit K2XConverterEx(std::u16string tempFolder);
+    ~K2XConverterEx() override;
+
+    // SUInitialize and a texture writer; 0.
+    std::int32_t Initialize() override;
+    // Releases the model and the writer and ends the session; 0.
+    std::int32_t Terminate() override;
+
+    // 0, or -995 when the path is empty ("Please input Data" on the console)
+    // or the model does not open.
+    std::int32_t LoadModel(std::u16string path);
+
+    // The walk of one level: child parts for visible instances and groups,
+    // then this level's faces as meshes of `part`. Null entities means the
+    // model's top level.
+    std::int32_t ConvertEntities(SUEntitiesHandle entities, const Matrix4d* transform, ZVFrame* part,
+                                 ZVScene* scene);
+
+    // The face conversion at the end of a level.
+    std::int32_t ConvertFaces(SUEntitiesHandle entities, const Matrix4d& transform, ZVScene& scene,
+                              ZVFrame& part);
+
+    // A scene colour or texture for a material: at most one index is written.
+    std::int32_t MapMaterial(ZVScene& scene, SUMaterialHandle material, std::int32_t& textureIndex,
+                             std::int32_t& colorIndex);
+    std::int32_t FindKnownColor(const ZVMaterial& color) const;
+    std::int32_t FindKnownTexture(const ZVTexture& texture) const;
+
+    // Null elements are visible; with `layer0Exception` a hidden layer named
+    // Layer0 (any case) still shows the element.
+    bool IsVisible(SUDrawingElementHandle element, bool layer0Exception) const;
+    bool NameInstancePart(SUComponentInstanceHandle instance, ZVFrame& part) const;
+    bool NameDefinitionPart(SUComponentDefinitionHandle definition, ZVFrame& part) const;
+    void NameGroupPart(SUGroupHandle group, ZVFrame& part) const;
+
+    // Moves the level's meshes into the part: textured, then coloured, then
+    // plain.
+    void FlushMeshGroups(ZVFrame& part);
+
+    // The face's edges as segments (inches, face coordinates).
+    std::vector<EdgeSegment> GetFaceEdgeSegments(SUFaceHandle face) const;
+
+    SUModelHandle m_model{};
+    SUTextureWriterHandle m_textureWriter{};
+
+private:
+    enum class Coordinates { None, Front, Back };
+
+    struct SideIndices {
+        std::int32_t texture[2] = {-1, -1};
+        std::int32_t color[2] = {-1, -1};
+        bool png[2] = {false, false};
+    };
+
+    template <class Handle, class Count, class Get>
+    std::vector<Handle> ReadHandles(SUEntitiesHandle entities, Count count, Get get, bool& complete) const;
+    template <class Handle, class ToElement, class Name, class Entities, class Transform>
+    void ConvertChildren(SUEntitiesHandle entities, const Matrix4d& m, ZVFrame& part, ZVScene& scene,
+                         std::vector<Handle> items, ToElement toElement, Name name, Entities childEntities,
+                         Transform transform);
+
+    std::int32_t MapSide(ZVScene& scene, SUMaterialHandle material, int side, SideIndices& sides,
+                         bool& textured);
+    std::int32_t MapTexture(ZVScene& scene, SUMaterialHandle material, const std::u16string& name,
+                            std::int32_t& textureIndex);
+    void AddFaceMesh(FaceMeshData& data, SUFaceHandle face, const Matrix4d& m, const SideIndices& sides);
+    void AddSide(FaceMeshData& data, SUFaceHandle face, const Matrix4d& m, MeshGroup& group, Coordinates choice,
+                 bool negate, bool keep, bool back);
+    void AddMeshVertices(FaceMeshData& data, ZVMesh& mesh, const Matrix4d& m, Coordinates choice, bool negate);
+    void AddMeshTriangles(FaceMeshData& data, SUFaceHandle face, MeshGroup& group, bool keep, bool back);
+    void DiscardMeshGroups();
+
+    // Bitmaps written by this conversion; a bitmap left by an earlier one is
+    // written anew once.
+    std::unordered_set<std::u16string> m_bitmapsWritten;
+    // Colour values -> first scene index, and texture names -> first index,
+    // so that looking up stays cheap with many materials.
+    std::map<std::array<std::uint8_t, 10>, std::int32_t> m_colorPositions;
+    std::unordered_map<std::u16string, std::int32_t> m_texturePositions;
+    int m_depth = 0;
+};
+
+} // namespace k2x

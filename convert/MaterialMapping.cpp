@@ -1,0 +1,152 @@
+// SketchUp materials as scene colours and textures; texture images become
+// bitmaps in the temporary folder.
+#include "convert/K2XConverterEx.h"
+#include "convert/ResultCodes.h"
+#include "convert/SketchUpString.h"
+#include "convert/TextureFileName.h"
+#include "image/ConvertTextureImage.h"
+#include "platform/Console.h"
+#include "platform/FileSystem.h"
+#include "platform/Utf.h"
+#include "script/ZVScene.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace k2x {
+
+namespace {
+
+std::array<std::uint8_t, 10> ColorKey(const ZVMaterial& color)
+{
+    std::array<std::uint8_t, 10> key{};
+    color.GetColor1(&key[0], &key[1], &key[2]);
+    color.GetOpacity(&key[3]);
+    color.GetColor3(&key[4], &key[5], &key[6]);
+    color.GetColor4(&key[7], &key[8], &key[9]);
+    return key;
+}
+
+// Opacity 0..1 as a byte, truncated; a value out of range is clamped (NaN
+// counts as opaque) so the conversion to 8 bits is always defined.
+std::uint8_t OpacityByte(double opacity)
+{
+    if (std::isnan(opacity)) {
+        opacity = 1.0;
+    }
+    opacity = std::clamp(opacity, 0.0, 1.0);
+    return static_cast<std::uint8_t>(opacity * 255.0);
+}
+
+} // namespace
+
+std::int32_t K2XConverterEx::FindKnownColor(const ZVMaterial& color) const
+{
+    const auto it = m_colorPositions.find(ColorKey(color));
+    return it == m_colorPositions.end() ? -1 : it->second;
+}
+
+std::int32_t K2XConverterEx::FindKnownTexture(const ZVTexture& texture) const
+{
+    const auto it = m_texturePositions.find(std::u16string(texture.Name().View()));
+    return it == m_texturePositions.end() ? -1 : it->second;
+}
+
+std::int32_t K2XConverterEx::MapMaterial(ZVScene& scene, SUMaterialHandle material, std::int32_t& textureIndex,
+                                         std::int32_t& colorIndex)
+{
+    SUMaterialType type = SU_MATERIAL_COLORED;
+    SUMaterialGetType(material, &type);
+    const std::u16string rawName =
+        ReadSketchUpString([&](SUStringHandle s) { return SUMaterialGetName(material, s); });
+    const std::u16string name = SanitizeFileName(rawName);
+
+    if (type == SU_MATERIAL_TEXTURED || type == SU_MATERIAL_COLORIZED_TEXTURE) {
+        return MapTexture(scene, material, name, textureIndex);
+    }
+    if (type != SU_MATERIAL_COLORED) {
+        return kOk;
+    }
+
+    SUColor rgba{};
+    if (SUMaterialGetColor(material, &rgba) != SU_OK) {
+        return kUnavailable;
+    }
+    double opacity = 1.0;
+    SUMaterialGetOpacity(material, &opacity);
+
+    ZVMaterial color;
+    color.SetColor1(rgba.red, rgba.green, rgba.blue);
+    const std::uint8_t brightest = std::max({rgba.red, rgba.green, rgba.blue});
+    color.SetColor2(brightest, brightest, brightest);
+    color.SetOpacity(OpacityByte(opacity));
+    color.SetName(u"");
+    std::int32_t index = FindKnownColor(color);
+    if (index == -1) {
+        color.SetName(name.c_str());
+        index = scene.AddColor(&color);
+        if (index >= 0) {
+            m_colors.push_back(color);
+            m_colorPositions.emplace(ColorKey(color), index);
+        }
+    }
+    colorIndex = index;
+    return kOk;
+}
+
+std::int32_t K2XConverterEx::MapTexture(ZVScene& scene, SUMaterialHandle material, const std::u16string& name,
+                                        std::int32_t& textureIndex)
+{
+    SUTextureHandle texture{};
+    SUMaterialGetTexture(material, &texture);
+    const std::u16string sourceName =
+        ReadSketchUpString([&](SUStringHandle s) { return SUTextureGetFileName(texture, s); });
+    const std::u16string bitmap = m_strTempFolder + name + u"_" + m_strPartsName + u".bmp";
+
+    std::int32_t r = kOk;
+    // Only a bitmap of this conversion is reused: one left by an earlier
+    // conversion may show another model's material of the same name.
+    if (m_bitmapsWritten.count(bitmap) == 0) {
+        const std::u16string_view fileName = FileNamePart(sourceName);
+        std::u16string exported;
+        if (!fileName.empty() && fileName != u"." && fileName != u"..") {
+            exported = m_strTempFolder + std::u16string(fileName);
+            // Never write over a file this conversion did not create (nor over
+            // the bitmap it is about to make).
+            if (exported == bitmap || platform::FileExists(exported)) {
+                exported = platform::UniqueSiblingName(exported);
+            }
+        }
+        if (exported.empty() ||
+            SUTextureWriteToFile(texture, platform::ToUtf8(exported).c_str()) != SU_OK) {
+            platform::WriteConsole(u"テクスチャが取得できませんでした。\n");
+            return kTextureNotWritten;
+        }
+        r = image::ConvertTextureImage(exported, bitmap);
+        if (r != kOk && r != kFromPng && r != kTextureUnsupported) {
+            return r;
+        }
+        platform::RemoveFile(exported);
+        if (r != kTextureUnsupported) {
+            m_bitmapsWritten.insert(bitmap);
+        }
+    }
+
+    if (r != kTextureUnsupported) {
+        ZVTexture entry;
+        entry.SetFileName(bitmap.c_str());
+        entry.SetName(name.c_str());
+        std::int32_t index = FindKnownTexture(entry);
+        if (index == -1) {
+            index = scene.AddTexture(&entry);
+            if (index >= 0) {
+                m_textures.push_back(entry);
+                m_texturePositions.emplace(name, index);
+            }
+        }
+        textureIndex = index;
+    }
+    return r;
+}
+
+} // namespace k2x

@@ -1,0 +1,156 @@
+// The walk over a model's levels: one child part per visible instance and
+// group, then the level's faces.
+#include "convert/K2XConverterEx.h"
+
+#include "convert/ResultCodes.h"
+#include "script/ZVFrame.h"
+#include "script/ZVScene.h"
+#include "sketchup/ModelLimits.h"
+
+#include <memory>
+
+namespace k2x {
+
+namespace {
+
+constexpr double kMetresPerInch = 0.0254;
+
+// Levels deeper than any sane model; the contents below are left out rather
+// than exhausting the stack.
+constexpr int kMaxDepth = 1000;
+
+struct DepthScope {
+    explicit DepthScope(int& depth) : m_depth(depth) { ++m_depth; }
+    ~DepthScope() { --m_depth; }
+    DepthScope(const DepthScope&) = delete;
+    DepthScope& operator=(const DepthScope&) = delete;
+    int& m_depth;
+};
+
+Matrix4d ToMatrix(const SUTransform& t)
+{
+    Matrix4d m{};
+    for (int i = 0; i < 16; ++i) {
+        m[static_cast<std::size_t>(i)] = t.values[i];
+    }
+    return m;
+}
+
+SUTransform IdentityTransform()
+{
+    SUTransform t{};
+    for (int i = 0; i < 16; ++i) {
+        t.values[i] = kIdentity[static_cast<std::size_t>(i)];
+    }
+    return t;
+}
+
+} // namespace
+
+// Reads all handles of one kind; `complete` only when the list call reported
+// exactly the count.
+template <class Handle, class Count, class Get>
+std::vector<Handle> K2XConverterEx::ReadHandles(SUEntitiesHandle entities, Count count, Get get,
+                                                bool& complete) const
+{
+    complete = false;
+    size_t n = 0;
+    if (count(entities, &n) != SU_OK || n == 0 || n > sk::ModelLimits::kMaxElements) {
+        return {};
+    }
+    std::vector<Handle> items(n);
+    size_t got = 0;
+    if (get(entities, n, items.data(), &got) != SU_OK || got != n) {
+        return {};
+    }
+    complete = true;
+    return items;
+}
+
+template <class Handle, class ToElement, class Name, class Entities, class Transform>
+void K2XConverterEx::ConvertChildren(SUEntitiesHandle, const Matrix4d& m, ZVFrame& part, ZVScene& scene,
+                                     std::vector<Handle> items, ToElement toElement, Name name,
+                                     Entities childEntities, Transform transform)
+{
+    for (const Handle& item : items) {
+        if (Cancelled()) {
+            break;
+        }
+        if (!IsVisible(toElement(item), false)) {
+            continue;
+        }
+        auto child = std::make_unique<ZVFrame>();
+        child->m_pmid[0] = -1;
+        child->m_pmid[1] = 0;
+        SUEntitiesHandle contents{};
+        const bool haveContents = childEntities(item, contents) && contents.ptr != nullptr;
+        name(item, *child);
+
+        SUTransform t = IdentityTransform();
+        transform(item, &t);
+        Matrix4d local = ToMatrix(t);
+        local[12] *= kMetresPerInch;
+        local[13] *= kMetresPerInch;
+        local[14] *= kMetresPerInch;
+        Matrix4d composed{};
+        MultiplyTransform(m, local, composed);
+
+        // Without its own entities a child must not fall back to the model's
+        // top level (that would walk the model inside itself without end).
+        if (haveContents && m_depth < kMaxDepth) {
+            DepthScope depth(m_depth);
+            ConvertEntities(contents, &composed, child.get(), &scene);
+        }
+        // The local part is not used again: hand it over instead of copying.
+        part.AddChild(child.release());
+    }
+}
+
+std::int32_t K2XConverterEx::ConvertEntities(SUEntitiesHandle entities, const Matrix4d* transform, ZVFrame* part,
+                                             ZVScene* scene)
+{
+    if (transform == nullptr || part == nullptr || scene == nullptr) {
+        return kUnavailable;
+    }
+    if (entities.ptr == nullptr) {
+        SUModelGetEntities(m_model, &entities);
+    }
+    const Matrix4d m = *transform;
+
+    bool complete = false;
+    auto instances = ReadHandles<SUComponentInstanceHandle>(entities, SUEntitiesGetNumInstances,
+                                                            SUEntitiesGetInstances, complete);
+    if (complete) {
+        ConvertChildren(
+            entities, m, *part, *scene, std::move(instances), SUComponentInstanceToDrawingElement,
+            [this](SUComponentInstanceHandle instance, ZVFrame& child) {
+                if (!NameInstancePart(instance, child)) {
+                    SUComponentDefinitionHandle definition{};
+                    SUComponentInstanceGetDefinition(instance, &definition);
+                    NameDefinitionPart(definition, child);
+                }
+            },
+            [](SUComponentInstanceHandle instance, SUEntitiesHandle& contents) {
+                SUComponentDefinitionHandle definition{};
+                return SUComponentInstanceGetDefinition(instance, &definition) == SU_OK &&
+                       SUComponentDefinitionGetEntities(definition, &contents) == SU_OK;
+            },
+            SUComponentInstanceGetTransform);
+    }
+
+    auto groups = ReadHandles<SUGroupHandle>(entities, SUEntitiesGetNumGroups, SUEntitiesGetGroups, complete);
+    if (complete) {
+        ConvertChildren(
+            entities, m, *part, *scene, std::move(groups), SUGroupToDrawingElement,
+            [this](SUGroupHandle group, ZVFrame& child) { NameGroupPart(group, child); },
+            [](SUGroupHandle group, SUEntitiesHandle& contents) {
+                return SUGroupGetEntities(group, &contents) == SU_OK;
+            },
+            SUGroupGetTransform);
+    }
+
+    const std::int32_t r = ConvertFaces(entities, m, *scene, *part);
+    return Cancelled() ? kCancelled : r;
+}
+
+} // namespace k2x
