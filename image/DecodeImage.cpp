@@ -1,0 +1,74 @@
+#include "image/DecodeImage.h"
+
+#include "image/Dib.h"
+#include "image/DibFile.h"
+#include "image/DibPixels.h"
+#include "image/GifDecoder.h"
+#include "image/JpegDecoder.h"
+#include "image/PngCodec.h"
+
+#include <cstring>
+
+namespace image {
+
+ImageKind SniffImageKind(std::span<const std::uint8_t> bytes)
+{
+    static constexpr std::uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPng, 8) == 0) {
+        return ImageKind::Png;
+    }
+    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
+        return ImageKind::Jpeg;
+    }
+    if (bytes.size() >= 6 && (std::memcmp(bytes.data(), "GIF87a", 6) == 0 || std::memcmp(bytes.data(), "GIF89a", 6) == 0)) {
+        return ImageKind::Gif;
+    }
+    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
+        return ImageKind::Bmp;
+    }
+    if (bytes.size() >= 4 && (std::memcmp(bytes.data(), "II*\0", 4) == 0 || std::memcmp(bytes.data(), "MM\0*", 4) == 0)) {
+        return ImageKind::Tiff;
+    }
+    return ImageKind::Unknown;
+}
+
+std::optional<BgrImage> DecodeImage(std::span<const std::uint8_t> bytes)
+{
+    switch (SniffImageKind(bytes)) {
+    case ImageKind::Png: {
+        const PackedDib packed = ReadPngToDib(bytes, PngAlpha::Drop);
+        if (!packed) {
+            return std::nullopt;
+        }
+        BgrImage image;
+        image.width = PackedDibWidth(packed.get());
+        image.height = PackedDibHeight(packed.get());
+        const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 3;
+        const std::size_t stride = (rowBytes + 3) & ~std::size_t{3};
+        image.pixels.resize(rowBytes * image.height);
+        for (std::int32_t y = 0; y < image.height; ++y) {
+            std::memcpy(image.Row(y), packed.get() + 40 + stride * static_cast<std::size_t>(image.height - 1 - y),
+                        rowBytes);
+        }
+        return image;
+    }
+    case ImageKind::Jpeg:
+        return DecodeJpeg(bytes);
+    case ImageKind::Gif:
+        return DecodeGif(bytes);
+    case ImageKind::Bmp: {
+        MemoryDibFile file(bytes);
+        CDib dib;
+        if (!dib.ReadFromFile(file)) {
+            return std::nullopt;
+        }
+        return DibToBgrImage(dib);
+    }
+    case ImageKind::Tiff:
+    case ImageKind::Unknown:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace image

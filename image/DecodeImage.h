@@ -1,0 +1,20 @@
+// Recognising an image file by its first bytes and decoding it to BGR pixels.
+#pragma once
+
+#include "image/BgrImage.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace image {
+
+enum class ImageKind { Unknown, Png, Jpeg, Gif, Bmp, Tiff };
+
+ImageKind SniffImageKind(std::span<const std::uint8_t> bytes);
+
+// Decodes PNG (alpha ignored), JPEG, GIF (first image) and BMP. TIFF is
+// recognised but not decoded. Nothing for anything else or damaged data.
+std::optional<BgrImage> DecodeImage(std::span<const std::uint8_t> bytes);
+
+} // namespace image

@@ -1,0 +1,68 @@
+#include "image/PngToBmp.h"
+
+#include "image/ByteOrder.h"
+#include "image/PathParts.h"
+#include "image/ReplacingFile.h"
+#include "platform/Console.h"
+#include "platform/FileSystem.h"
+
+#include <memory>
+#include <string>
+
+namespace image {
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+bool HasExtension(std::u16string_view path, std::u16string_view expected)
+{
+    const auto parts = SplitPath(path);
+    return parts && IsExtension(parts->extension, expected);
+}
+
+} // namespace
+
+bool WritePackedDib(std::FILE* file, const std::uint8_t* packed)
+{
+    const std::uint32_t used = LoadU32(packed + 32);
+    const std::uint32_t bitCount = LoadU16(packed + 14);
+    std::uint32_t colors = used;
+    if (colors == 0 && bitCount < 16) {
+        colors = 1u << bitCount;
+    }
+    std::uint8_t fileHeader[14] = {};
+    StoreU16(fileHeader, 0x4D42);
+    StoreU32(fileHeader + 10, 54 + 4 * colors);
+    const std::size_t width = static_cast<std::uint32_t>(LoadI32(packed + 4));
+    const std::size_t height = static_cast<std::uint32_t>(LoadI32(packed + 8));
+    const std::size_t size = 40 + 4 * static_cast<std::size_t>(colors) + (bitCount / 8 * width + 3) / 4 * 4 * height;
+    const std::uint8_t trailer = 0;
+    return std::fwrite(fileHeader, 1, sizeof fileHeader, file) == sizeof fileHeader &&
+           std::fwrite(packed, 1, size, file) == size && std::fwrite(&trailer, 1, 1, file) == 1;
+}
+
+bool ConvertPngToBmp(std::u16string_view srcPath, std::u16string_view bmpPath)
+{
+    if (!HasExtension(srcPath, u".png") || !HasExtension(bmpPath, u".bmp") || !FitsPathBuffer(bmpPath)) {
+        return false;
+    }
+    std::unique_ptr<std::FILE, FileCloser> input(FitsPathBuffer(srcPath) ? platform::OpenFile(srcPath, "rb")
+                                                                           : nullptr);
+    if (!input) {
+        platform::WriteConsole(u"input file (" + std::u16string(srcPath) + u") not open!\n");
+        return false;
+    }
+    const PackedDib packed = ReadPngToDib(input.get());
+    input.reset();
+    if (!packed) {
+        platform::WriteConsole(u"PNG file read error!\n");
+        return false;
+    }
+    ReplacingFile output{std::u16string(bmpPath)};
+    return output.Get() && WritePackedDib(output.Get(), packed.get()) && output.Commit();
+}
+
+} // namespace image
