@@ -1,14 +1,39 @@
 #include "sketchup/skp/SkpReader.h"
 
-#include <cstring>
+#include "sketchup/skp/LegacyReader.h"
+#include "sketchup/skp/ModernReader.h"
+#include "sketchup/skp/SkpDetails.h"
+#include "sketchup/skp/SkpError.h"
+#include "sketchup/skp/SkpHeader.h"
+
+#include <new>
 
 namespace sk::skp {
+namespace {
+
+// Majors we have seen files of; others are tried but named in any failure.
+constexpr int kOldestKnownMajor = 3;
+constexpr int kNewestKnownMajor = 26;
+
+std::string Saved(const SkpHeader& header)
+{
+    if (header.major == 0) {
+        return "saved by an unrecognised SketchUp version " + header.version;
+    }
+    std::string text = "saved by " + ProductName(header.major) + " " + header.version;
+    if (header.major < kOldestKnownMajor || header.major > kNewestKnownMajor) {
+        text += ", a version this reader does not know";
+    }
+    return text;
+}
+
+} // namespace
 
 bool LooksLikeSkp(const std::uint8_t* data, std::size_t size)
 {
     // "\xFF\xFE\xFF" then a length byte and "SketchUp Model" in UTF-16LE.
     static const char16_t kMagic[] = u"SketchUp Model";
-    if (!data || size < 4 + 28 || data[0] != 0xFF || data[1] != 0xFE || data[2] != 0xFF) {
+    if (!data || size < 4 + 28 || data[0] != 0xFF || data[1] != 0xFE || data[2] != 0xFF || data[3] != 14) {
         return false;
     }
     for (std::size_t i = 0; i < 14; ++i) {
@@ -19,10 +44,41 @@ bool LooksLikeSkp(const std::uint8_t* data, std::size_t size)
     return true;
 }
 
-bool ReadSkp(const std::uint8_t*, std::size_t, Model&, std::string& error)
+bool ReadSkpCounted(const std::uint8_t* data, std::size_t size, Model& model, std::string& error, SkpCounts* counts)
 {
-    error = "SketchUp .skp files are not supported yet";
+    if (!data || !LooksLikeSkp(data, size)) {
+        error = "not a SketchUp model file";
+        return false;
+    }
+    SkpHeader header;
+    try {
+        header = ReadSkpHeader(data, size);
+        RawModel raw;
+        if (header.container == SkpContainer::Modern) {
+            ReadModernSkp(data + header.body, size - header.body, header.body, raw);
+        } else {
+            ReadLegacySkp(data, size, header.body, header.major == 0 ? 17 : header.major, raw);
+        }
+        if (raw.layers.empty()) {
+            raw.layers.push_back({u"Layer0", true});
+        }
+        if (counts) {
+            *counts = CountRaw(raw);
+        }
+        AssembleModel(std::move(raw), model);
+        return true;
+    } catch (const SkpError& e) {
+        const char* where = " at offset ";
+        error = std::string(e.what()) + where + std::to_string(e.offset()) + " (" + Saved(header) + ")";
+    } catch (const std::bad_alloc&) {
+        error = "out of memory reading the model (" + Saved(header) + ")";
+    }
     return false;
+}
+
+bool ReadSkp(const std::uint8_t* data, std::size_t size, Model& model, std::string& error)
+{
+    return ReadSkpCounted(data, size, model, error, nullptr);
 }
 
 } // namespace sk::skp
