@@ -7,6 +7,11 @@ int main(int argc, char** argv)
 {
     CTrivaneApp app;
     app.InitInstance(platform::ProgramParameters(argc, argv));
-    // Only the low 8 bits reach the parent; the full code went to standard error.
-    return app.ExitInstance();
+    const std::int32_t result = app.ExitInstance();
+    // Only the low 8 bits reach the parent (the full code went to standard
+    // error); a failure must never read as success there.
+    if (result != 0 && (result & 0xFF) == 0) {
+        return 1;
+    }
+    return result;
 }

@@ -18,10 +18,12 @@ namespace {
 
 using Call = std::map<std::string, std::string>;
 
-// The low 8 bits of a result, as the parent process sees them.
+// The low 8 bits of a result, as the parent process sees them; a failure
+// whose low bits are all 0 still has to show as one.
 int ExitStatusOf(std::int32_t result)
 {
-    return static_cast<int>(static_cast<std::uint8_t>(result));
+    const int low = static_cast<int>(static_cast<std::uint8_t>(result));
+    return (result != 0 && low == 0) ? 1 : low;
 }
 
 class TrivaneProgram : public ::testing::Test {
@@ -132,7 +134,7 @@ TEST_F(TrivaneProgram, KeepsTextsExactly)
 TEST_F(TrivaneProgram, EndsWithTheConvertersResultAndTellsTheFullCode)
 {
     Install(STUB_CONVERTER);
-    for (const std::int32_t result : {0, -995, -994, -986, -993, -1, 7, 256}) {
+    for (const std::int32_t result : {0, -995, -994, -986, -993, -1, 7, 256, -768}) {
         fs::remove(m_record);
         const ProgramOutput run = Run({"m.skp", "t/", "o.zvs"}, std::to_string(result));
         EXPECT_EQ(run.exitStatus, ExitStatusOf(result)) << result;
