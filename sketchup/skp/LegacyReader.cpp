@@ -159,9 +159,9 @@ public:
 
 private:
     // ---- store map ----
-    Ref ReadObject(Cls expect);
+    Ref ReadObject(Cls expect, Cls fallback = Cls::Any);
     Ref NewObject(Cls cls, std::uint16_t schema, std::size_t at);
-    Cls ResolveClass(std::uint32_t k, Cls expect, std::size_t at);
+    Cls ResolveClass(std::uint32_t k, Cls expect, Cls fallback, std::size_t at);
     Ref BackReference(std::uint32_t v, Cls expect, std::size_t at);
     void Calibrate(std::int64_t base, std::size_t at);
     const Entry& ObjectAt(std::size_t pos) { return entries_[pos]; }
@@ -177,6 +177,7 @@ private:
     Index LayerIndex(std::uint32_t k, std::size_t at);
     void ReadLayers(std::uint32_t count);
     void ZeroRun(std::size_t n, const char* what);
+    void SkipZerosBeforeCount(std::size_t usual);
     void ReadEntityList(RawEntities& target);
 
     // ---- class bodies ----
@@ -257,8 +258,12 @@ void Reader::Calibrate(std::int64_t base, std::size_t at)
     base_ = base;
 }
 
-Cls Reader::ResolveClass(std::uint32_t k, Cls expect, std::size_t at)
+Cls Reader::ResolveClass(std::uint32_t k, Cls expect, Cls fallback, std::size_t at)
 {
+    // Where several classes may stand, the one the region before the model declares.
+    if (expect == Cls::Any && (!base_ || k < *base_) && outsideClasses_.find(k) == outsideClasses_.end()) {
+        expect = fallback;
+    }
     if (base_) {
         if (auto pos = PositionOf(k)) {
             const Entry& e = entries_[*pos];
@@ -315,7 +320,7 @@ Ref Reader::BackReference(std::uint32_t v, Cls expect, std::size_t at)
     return {Ref::Object, *pos, false};
 }
 
-Ref Reader::ReadObject(Cls expect)
+Ref Reader::ReadObject(Cls expect, Cls fallback)
 {
     std::size_t at = in_.fileOffset();
     std::uint16_t tag = in_.u16();
@@ -354,7 +359,7 @@ Ref Reader::ReadObject(Cls expect)
     if (!newObject) {
         return BackReference(value, expect, at);
     }
-    Cls cls = ResolveClass(value, expect, at);
+    Cls cls = ResolveClass(value, expect, fallback, at);
     if (expect != Cls::Any && cls != expect) {
         throw SkpError(std::string(NameOf(cls)) + " where " + std::string(NameOf(expect)) + " belongs", at);
     }
@@ -472,6 +477,32 @@ void Reader::ZeroRun(std::size_t n, const char* what)
         }
     }
     in_.skip(n);
+}
+
+// Zeros of a length that differs between builds, then a non-zero count of
+// entities: the count must be followed by an object.
+void Reader::SkipZerosBeforeCount(std::size_t usual)
+{
+    std::size_t start = in_.pos();
+    std::size_t run = 0;
+    while (start + run < in_.size() && in_.data()[start + run] == 0 && run < 64) {
+        ++run;
+    }
+    for (std::size_t z = run; z + 4 > run && z + 4 <= in_.size() - start; --z) {
+        ByteCursor probe(in_.data(), in_.size());
+        probe.seek(start + z);
+        if (probe.u32() != 0 && PlausibleTagAt(probe.pos())) {
+            in_.seek(start + z);
+            return;
+        }
+        if (z == 0) {
+            break;
+        }
+    }
+    if (run < usual) {
+        throw SkpError("unexpected bytes in CComponentDefinition", in_.fileOffset() + run);
+    }
+    in_.skip(usual);  // an empty definition
 }
 
 void Reader::ReadLayers(std::uint32_t count)
@@ -605,7 +636,7 @@ void Reader::Read()
         // count that follows must fit what comes after it.
         std::size_t preferred = major_ >= 21 ? 11 : 10;
         std::size_t start = in_.pos();
-        auto fits = [&](std::size_t zeros) {
+        auto fits = [&](std::size_t zeros, bool usual) {
             if (start + zeros + 4 > in_.size()) {
                 return false;
             }
@@ -618,21 +649,31 @@ void Reader::Read()
             probe.seek(start + zeros);
             std::uint32_t n = probe.u32();
             if (n == 0) {
-                return true;
+                // No definitions: the root count follows, then the first entity.
+                std::uint32_t roots = probe.left() >= 4 ? probe.u32() : 0;
+                return roots == 0 ? usual : PlausibleTagAt(probe.pos());
             }
             static const char kDecl[] = "\x14\x00" "CComponentDefinition";
             return probe.left() >= 26 && probe.here()[0] == 0xFF && probe.here()[1] == 0xFF &&
                    std::memcmp(probe.here() + 4, kDecl, 22) == 0;
         };
         std::optional<std::size_t> zeros;
-        if (fits(preferred)) {
+        if (fits(preferred, false)) {
             zeros = preferred;
         } else {
-            for (std::size_t z = 6; z <= 16 && !zeros; ++z) {
-                if (fits(z)) {
+            std::size_t run = 0;
+            while (start + run < in_.size() && in_.data()[start + run] == 0 && run < 64) {
+                ++run;
+            }
+            // The zeros may swallow an empty definition count and low zero bytes of a count.
+            for (std::size_t z = run + 1; z-- > 0 && z + 8 > run && !zeros;) {
+                if (fits(z, false)) {
                     zeros = z;
                 }
             }
+        }
+        if (!zeros && fits(preferred, true)) {
+            zeros = preferred;  // an empty model
         }
         if (!zeros) {
             throw SkpError("unexpected bytes before the definitions", in_.fileOffset());
@@ -801,7 +842,7 @@ std::int32_t Reader::ReadAttributeContainer()
     Preamble();
     std::int32_t texCoords = -1;
     while (true) {
-        Ref child = ReadObject(Cls::Any);
+        Ref child = ReadObject(Cls::Any, Cls::AttributeNamed);
         if (child.kind == Ref::Null) {
             break;
         }
@@ -1043,9 +1084,10 @@ std::int32_t Reader::ReadDefinition(std::size_t at)
         in_.u8();
         in_.u16();
         ReadMfcString(in_);
-        ZeroRun(major_ >= 21 ? 15 : 14, "CComponentDefinition");
+        SkipZerosBeforeCount(major_ >= 21 ? 19 : 18);
+    } else {
+        ZeroRun(4, "CComponentDefinition");
     }
-    ZeroRun(4, "CComponentDefinition");
     RawEntities entities;
     ReadEntityList(entities);
     std::uint32_t relationships = in_.count(2, "relationship");
