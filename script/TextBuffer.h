@@ -9,9 +9,9 @@
 namespace script {
 
 template <class Char>
-Char* EmptyText()
+const Char* EmptyText()
 {
-    static Char terminator = 0;
+    static const Char terminator = 0;
     return &terminator;
 }
 
@@ -29,7 +29,7 @@ std::size_t TextLength(const Char* text)
 
 // A new zero-terminated copy; null when the allocation fails.
 template <class Char>
-Char* CopyText(const Char* text, std::size_t length)
+const Char* CopyText(const Char* text, std::size_t length)
 {
     if (length == 0) {
         return EmptyText<Char>();
@@ -43,7 +43,7 @@ Char* CopyText(const Char* text, std::size_t length)
 }
 
 template <class Char>
-void FreeText(Char* text)
+void FreeText(const Char* text)
 {
     if (text != EmptyText<Char>()) {
         delete[] text;

@@ -52,11 +52,11 @@ private:
     void Replace(const Char* text, std::size_t length)
     {
         // Copy before freeing: the text may point into this string's own buffer.
-        Char* copy = script::CopyText(text, length);
+        const Char* copy = script::CopyText(text, length);
         script::FreeText(m_buffer);
         m_buffer = copy;
     }
 
     // Empty strings share one static terminator instead of allocating one.
-    Char* m_buffer;
+    const Char* m_buffer;
 };
