@@ -1,0 +1,113 @@
+#include "SkpTestSupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace skptest {
+
+std::string FixtureFolder()
+{
+    std::filesystem::path folder = std::filesystem::path(TRIVANE_SHARED_DIR) / "fixtures" / "skp";
+    std::error_code ec;
+    return std::filesystem::is_directory(folder, ec) ? folder.string() : std::string();
+}
+
+std::optional<std::vector<std::uint8_t>> LoadFixture(const std::string& name)
+{
+    std::string folder = FixtureFolder();
+    if (folder.empty()) {
+        return std::nullopt;
+    }
+    std::ifstream in(std::filesystem::path(folder) / name, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> FixtureNames()
+{
+    std::vector<std::string> names;
+    std::string folder = FixtureFolder();
+    if (folder.empty()) {
+        return names;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() == ".skp") {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+sk::Point3 FaceNormal(const sk::Face& face)
+{
+    sk::Point3 n;
+    const auto& p = face.outer;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const sk::Point3& a = p[i];
+        const sk::Point3& b = p[(i + 1) % p.size()];
+        n.x += (a.y - b.y) * (a.z + b.z);
+        n.y += (a.z - b.z) * (a.x + b.x);
+        n.z += (a.x - b.x) * (a.y + b.y);
+    }
+    double len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    return len > 0 ? sk::Point3{n.x / len, n.y / len, n.z / len} : n;
+}
+
+std::string CheckConsistent(const sk::Model& model)
+{
+    auto inRange = [](sk::Index i, std::size_t n) { return i >= 0 && static_cast<std::size_t>(i) < n; };
+    if (model.entities.empty() || model.layers.empty()) {
+        return "no top level or no layers";
+    }
+    std::vector<int> owners(model.entities.size(), 0);
+    for (const sk::Definition& d : model.definitions) {
+        if (!inRange(d.entities, model.entities.size())) {
+            return "definition entities out of range";
+        }
+        ++owners[static_cast<std::size_t>(d.entities)];
+    }
+    for (const sk::Entities& e : model.entities) {
+        for (const sk::Face& f : e.faces) {
+            if (f.outer.size() < 3 || !inRange(f.layer, model.layers.size())) {
+                return "face with fewer than 3 points or a bad layer";
+            }
+            for (const sk::FaceSide* side : {&f.front, &f.back}) {
+                if (side->material != sk::kNone && !inRange(side->material, model.materials.size())) {
+                    return "face material out of range";
+                }
+            }
+            for (const auto* loop : {&f.outer}) {
+                for (const sk::Point3& p : *loop) {
+                    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+                        return "point not finite";
+                    }
+                }
+            }
+        }
+        for (const sk::Instance& i : e.instances) {
+            if (!inRange(i.definition, model.definitions.size()) || !inRange(i.layer, model.layers.size())) {
+                return "instance reference out of range";
+            }
+        }
+        for (const sk::Group& g : e.groups) {
+            if (!inRange(g.entities, model.entities.size()) || g.entities == 0 || !inRange(g.layer, model.layers.size())) {
+                return "group reference out of range";
+            }
+            ++owners[static_cast<std::size_t>(g.entities)];
+        }
+    }
+    for (std::size_t i = 1; i < owners.size(); ++i) {
+        if (owners[i] != 1) {
+            return "collection " + std::to_string(i) + " has " + std::to_string(owners[i]) + " owners";
+        }
+    }
+    return {};
+}
+
+} // namespace skptest

@@ -1,0 +1,35 @@
+// Shared helpers of the .skp reader tests: the real files and small geometry.
+#pragma once
+
+#include "sketchup/Model.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace skptest {
+
+// Folder of the real .skp files; empty when it is not beside the project.
+std::string FixtureFolder();
+
+// Bytes of a real file by name; nothing when the folder or file is absent.
+std::optional<std::vector<std::uint8_t>> LoadFixture(const std::string& name);
+
+// Every .skp file of the folder, sorted by name.
+std::vector<std::string> FixtureNames();
+
+sk::Point3 FaceNormal(const sk::Face& face);
+
+// Checks the references of a model read from a file: indices in range, every
+// collection reached, no collection shared by two groups.
+std::string CheckConsistent(const sk::Model& model);
+
+} // namespace skptest
+
+#define SKP_FIXTURE_OR_SKIP(var, name)                                      \
+    auto var##_opt = skptest::LoadFixture(name);                            \
+    if (!var##_opt) {                                                       \
+        GTEST_SKIP() << "shared .skp fixtures are not available";           \
+    }                                                                       \
+    const std::vector<std::uint8_t>& var = *var##_opt
