@@ -1,0 +1,357 @@
+// The scene: file layout, default names, sections, the error log and the
+// atomic save.
+#include "ScriptTestSupport.h"
+
+#include "script/Script.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+
+using namespace script_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A stand-in for the user-defined lights, viewpoints and guide paths.
+class TestElement : public ZVSceneElement {
+public:
+    void Write(ZVStream& stream) override
+    {
+        stream.WriteTag('E', 'L', 'E', 'M');
+        stream.WriteString(m_name.GetBuffer(), static_cast<std::uint16_t>(m_name.GetLength()));
+    }
+    TestElement* Clone() const override { return failClone ? nullptr : new TestElement(*this); }
+    bool failClone = false;
+};
+
+ByteBuilder FileHead()
+{
+    ByteBuilder b;
+    b.I32(10).Tag("SHAP").Tag("UNIT").U16(2);
+    return b;
+}
+
+ByteBuilder FileTail()
+{
+    ByteBuilder b;
+    b.Tag("ENVM").I32(0).I32(-1).I32(0).I32(0).Tag("EXIT");
+    return b;
+}
+
+Bytes DefaultPartRecord(std::u16string_view name)
+{
+    return ByteBuilder()
+        .Tag("PART").Str(name).DefaultTransform()
+        .Tag("PMID").I32(0).I32(0).Tag("TCDN").I32(0).Tag("PTPL").I32(0)
+        .Tag("ENVM").I32(0).I32(-1).I32(0).I32(0).U16(0).U16(0);
+}
+
+Bytes WriteScene(ZVScene& scene)
+{
+    MemoryStream stream;
+    scene.Write(stream);
+    return stream.Bytes();
+}
+
+class SceneTest : public ::testing::Test {
+protected:
+    ScopedWorkDir work;  // "ScriptErr.log" and "ACCESS.C" land here
+    TempDir out;
+
+    fs::path LogPath() const { return work.Path() / "ScriptErr.log"; }
+    std::string Log() const { return ReadFileText(LogPath()); }
+    std::size_t FilesIn(const fs::path& dir) const
+    {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+    }
+};
+
+TEST_F(SceneTest, RootOnlySceneAndUnnamedRootGetsDefaultName)
+{
+    ZVScene scene;
+    ZVFrame root;
+    scene.SetRootPart(&root);
+    EXPECT_EQ(root.Name().View(), u"新規パーツ");
+    const Bytes expected = FileHead().Append(DefaultPartRecord(u"新規パーツ")).Append(FileTail());
+    EXPECT_EQ(WriteScene(scene), expected);
+
+    const std::u16string path = out.File("a.zvs");
+    ASSERT_TRUE(scene.Save(path.c_str(), 0));
+    EXPECT_EQ(ReadFileBytes(out.Path() / "a.zvs"), expected);
+    EXPECT_EQ(FilesIn(out.Path()), 1u);
+    EXPECT_FALSE(fs::exists(LogPath()));
+}
+
+TEST_F(SceneTest, EverySectionInOrder)
+{
+    WriteFileBytes(out.Path() / "t.bmp", {0});
+    const std::u16string texturePath = out.File("t.bmp");
+    ZVScene scene;
+    scene.SetUnit(7);
+    ZVMaterial color;
+    scene.AddColor(&color);
+    ZVTexture texture;
+    texture.SetFileName(texturePath.c_str());
+    scene.AddTexture(&texture);
+    ZVFrame root;
+    root.SetName(u"R");
+    scene.SetRootPart(&root);
+    ZVFrame second;
+    second.SetName(u"S");
+    scene.AddPart(&second);
+    TestElement light;
+    scene.AddLight(&light);
+    TestElement viewpoint;
+    scene.AddViewpoint(&viewpoint);
+    scene.SetViewValues(1, 2);
+    scene.AddBackground(&texture);
+    scene.AddBackground(&texture);
+    TestElement guide;
+    scene.AddGuidePath(&guide);
+    ZVSensorUnit sensor;
+    scene.AddSensor(&sensor);
+    scene.m_grdwLists[0] = {1};
+    scene.m_gintValue = 0.5f;
+    scene.m_thckValues[0] = 1;
+    scene.m_thckValues[1] = 2;
+    scene.m_envmValue = 0;
+
+    const Bytes expected = ByteBuilder()
+        .I32(10).Tag("SHAP").Tag("UNIT").U16(7)
+        .Tag("COLR").U16(1).Str(u"新規色1").Raw({204, 204, 204, 128, 128, 128, 128, 128, 128, 0, 0, 0, 255, 128})
+        .Tag("TXTR").U16(1).Str(texturePath)
+        .Append(DefaultPartRecord(u"R")).Append(DefaultPartRecord(u"S"))
+        .Tag("LIGT").U16(1).Tag("ELEM").Str(u"新規光源1")
+        .Tag("VIEW").Floats({1, 2}).U16(1).Tag("ELEM").Str(u"新規視点1")
+        .Tag("BACK").Str(texturePath).Tag("BACK").Str(texturePath)
+        .Tag("LEAD").U16(1).Tag("ELEM").Str(u"新規導線1")
+        .Tag("SENS").U16(1).Str(u"新規センサー1").Floats({0, 0, 0, 1, 1, 1}).U16(0)
+        .Tag("GRDW").U16(1).F32(1).U16(0).U16(0)
+        .Tag("GINT").F32(0.5f)
+        .Tag("THCK").Floats({1, 2, -1})
+        .Tag("ENVM").I32(1).I32(0).I32(0).I32(0).Tag("EXIT");
+    EXPECT_EQ(WriteScene(scene), expected) << Hex(WriteScene(scene));
+}
+
+TEST_F(SceneTest, AddOperationsNameCopyAndIndex)
+{
+    ZVScene scene;
+    ZVMaterial first;
+    ZVMaterial second;
+    EXPECT_EQ(scene.AddColor(&first), 0);
+    EXPECT_EQ(scene.AddColor(&second), 1);
+    ZVMaterial third;
+    EXPECT_EQ(scene.AddColor(&third), 2);
+    EXPECT_EQ(third.Name().View(), u"新規色3");
+    ZVMaterial named;
+    named.SetName(u"赤");
+    EXPECT_EQ(scene.AddColor(&named), 3);
+    EXPECT_EQ(scene.GetColor(3).Name().View(), u"赤");
+    // The scene keeps copies.
+    named.SetName(u"changed");
+    EXPECT_EQ(scene.GetColor(3).Name().View(), u"赤");
+
+    EXPECT_EQ(scene.AddColor(nullptr), -1);
+    EXPECT_EQ(scene.AddTexture(nullptr), -1);
+    EXPECT_EQ(scene.AddLight(nullptr), -1);
+    EXPECT_EQ(scene.AddSensor(nullptr), -1);
+    TestElement broken;
+    broken.failClone = true;
+    EXPECT_EQ(scene.AddViewpoint(&broken), -1);
+    EXPECT_EQ(scene.GetViewpointCount(), 0u);
+    scene.AddPart(nullptr);
+    scene.SetRootPart(nullptr);
+    EXPECT_EQ(scene.GetPartCount(), 0u);
+
+    ZVTexture texture;
+    texture.SetName(u"tex");
+    EXPECT_EQ(scene.AddTexture(&texture), 0);
+    EXPECT_EQ(scene.GetTexture(0).Name().View(), u"tex");
+    EXPECT_EQ(texture.Name().View(), u"tex");
+
+    ZVFrame root;
+    scene.SetRootPart(&root);
+    scene.ClearColors();
+    scene.ClearTextures();
+    EXPECT_EQ(scene.GetColorCount(), 0u);
+    EXPECT_EQ(scene.GetTextureCount(), 0u);
+    EXPECT_NE(scene.GetRootPart(), nullptr);
+    ZVMaterial again;
+    EXPECT_EQ(scene.AddColor(&again), 0);
+    EXPECT_EQ(again.Name().View(), u"新規色1");
+}
+
+TEST_F(SceneTest, MissingRootFailsWithoutOutputAndLogsTheChain)
+{
+    const fs::path target = out.Path() / "a.zvs";
+    WriteFileBytes(target, {1, 2, 3});
+    ZVScene scene;
+    scene.SetErrorLogEnabled(1);
+    ZVMaterial color;
+    scene.AddColor(&color);
+    const std::u16string path = Utf16(target);
+    EXPECT_FALSE(scene.Save(path.c_str(), 0));
+    // The earlier file stays as it was, and nothing else is left behind.
+    EXPECT_EQ(ReadFileBytes(target), (Bytes{1, 2, 3}));
+    EXPECT_EQ(FilesIn(out.Path()), 1u);
+    EXPECT_EQ(Log(), Utf8(u"ルートのパーツ階層がない-> パーツセクション-> シーン") + "\n");
+}
+
+TEST_F(SceneTest, SixteenLightsAreWrittenSeventeenFail)
+{
+    ZVScene scene;
+    scene.SetErrorLogEnabled(1);
+    ZVFrame root;
+    scene.SetRootPart(&root);
+    for (int i = 0; i < 16; ++i) {
+        TestElement light;
+        scene.AddLight(&light);
+    }
+    const std::u16string path = out.File("a.zvs");
+    ASSERT_TRUE(scene.Save(path.c_str(), 0));
+    TestElement light;
+    EXPECT_EQ(scene.AddLight(&light), 16);
+    EXPECT_EQ(light.Name().View(), u"新規光源17");
+    EXPECT_FALSE(scene.Save(path.c_str(), 0));
+    EXPECT_EQ(Log(), Utf8(u"光源の数が多すぎる-> シーン") + "\n");
+}
+
+TEST_F(SceneTest, OpenFailureIsLoggedAndLoggingOffWritesNoLog)
+{
+    ZVScene scene;
+    ZVFrame root;
+    scene.SetRootPart(&root);
+    const std::u16string path = out.File("missing/a.zvs");
+    EXPECT_FALSE(scene.Save(path.c_str(), 0));
+    EXPECT_FALSE(scene.Save(nullptr, 0));
+    EXPECT_FALSE(fs::exists(LogPath()));
+
+    scene.SetErrorLogEnabled(1);
+    EXPECT_FALSE(scene.Save(path.c_str(), 0));
+    EXPECT_EQ(Log(), Utf8(u"ファイルオープンに失敗") + "\n");
+}
+
+TEST_F(SceneTest, ChainIsNotClearedBetweenSaves)
+{
+    ZVScene scene;
+    scene.SetErrorLogEnabled(1);
+    const std::u16string path = out.File("a.zvs");
+    EXPECT_FALSE(scene.Save(path.c_str(), 0));
+    EXPECT_FALSE(scene.Save(path.c_str(), 0));
+    const std::string once = Utf8(u"ルートのパーツ階層がない-> パーツセクション-> シーン");
+    EXPECT_EQ(Log(), once + Utf8(u"-> ") + once + "\n");
+}
+
+TEST_F(SceneTest, AccessMarkerRemovesAnOldLog)
+{
+    ZVScene scene;
+    ZVFrame root;
+    scene.SetRootPart(&root);
+    const std::u16string path = out.File("a.zvs");
+    WriteFileBytes(LogPath(), {'o', 'l', 'd'});
+    ASSERT_TRUE(scene.Save(path.c_str(), 0));
+    EXPECT_TRUE(fs::exists(LogPath()));
+    WriteFileBytes(work.Path() / "ACCESS.C", {});
+    ASSERT_TRUE(scene.Save(path.c_str(), 0));
+    EXPECT_FALSE(fs::exists(LogPath()));
+}
+
+TEST_F(SceneTest, TwoSavesGiveIdenticalFilesAndReplaceTheOld)
+{
+    ZVScene scene;
+    ZVFrame root;
+    ZVMesh mesh;
+    mesh.AddVertex(0, 0, 0);
+    mesh.AddVertex(1, 0, 0);
+    mesh.AddVertex(0, 1, 0);
+    root.AddShapeCopy(&mesh);
+    scene.SetRootPart(&root);
+    const fs::path target = out.Path() / "a.zvs";
+    WriteFileBytes(target, Bytes(5000, 7));
+    const std::u16string path = Utf16(target);
+    ASSERT_TRUE(scene.Save(path.c_str(), 0));
+    const Bytes first = ReadFileBytes(target);
+    ASSERT_TRUE(scene.Save(path.c_str(), 0));
+    EXPECT_EQ(ReadFileBytes(target), first);
+    EXPECT_EQ(first, WriteScene(scene));
+    EXPECT_EQ(FilesIn(out.Path()), 1u);
+}
+
+TEST_F(SceneTest, TextureWithoutFileFailsTheSave)
+{
+    ZVScene scene;
+    scene.SetErrorLogEnabled(1);
+    ZVFrame root;
+    scene.SetRootPart(&root);
+    ZVTexture texture;
+    const std::u16string missing = out.File("none.bmp");
+    texture.SetFileName(missing.c_str());
+    scene.AddTexture(&texture);
+    const std::u16string path = out.File("a.zvs");
+    EXPECT_FALSE(scene.Save(path.c_str(), 0));
+    EXPECT_FALSE(fs::exists(out.Path() / "a.zvs"));
+    EXPECT_EQ(Log(), Utf8(u"テクスチャファイルが存在しない-> " + missing + u"-> テクスチャセクション-> シーン") + "\n");
+}
+
+// A disk that fills up while the file is written: the save reports it, the
+// earlier file survives, and no temporary file remains.
+TEST_F(SceneTest, WriteFailureKeepsTheEarlierFile)
+{
+    ZVScene scene;
+    scene.SetErrorLogEnabled(1);
+    ZVFrame root;
+    ZVMesh mesh;
+    for (int i = 0; i < 30000; ++i) {
+        mesh.AddVertex(static_cast<float>(i), 0, 0);
+    }
+    root.AddShapeCopy(&mesh);
+    scene.SetRootPart(&root);
+    const fs::path target = out.Path() / "a.zvs";
+    WriteFileBytes(target, {9, 9});
+    const std::u16string path = Utf16(target);
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 100000;
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved_ok = scene.Save(path.c_str(), 0);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(saved_ok);
+    EXPECT_EQ(ReadFileBytes(target), (Bytes{9, 9}));
+    EXPECT_EQ(FilesIn(out.Path()), 1u);
+    EXPECT_EQ(Log(), Utf8(u"ファイル書き込みに失敗") + "\n");
+}
+
+TEST_F(SceneTest, SensorsAreCopiedAndClearsEmptyTheirLists)
+{
+    ZVScene scene;
+    ZVSensorUnit sensor;
+    sensor.SetName(u"s");
+    EXPECT_EQ(scene.AddSensor(&sensor), 0);
+    TestElement element;
+    scene.AddLight(&element);
+    scene.AddViewpoint(&element);
+    scene.AddGuidePath(&element);
+    ZVTexture texture;
+    scene.AddBackground(&texture);
+    ZVFrame part;
+    scene.AddPart(&part);
+    scene.ClearSensors();
+    scene.ClearLights();
+    scene.ClearViewpoints();
+    scene.ClearGuidePaths();
+    scene.ClearBackgrounds();
+    scene.ClearParts();
+    EXPECT_EQ(scene.GetSensorCount() + scene.GetLightCount() + scene.GetViewpointCount() +
+                  scene.GetGuidePathCount() + scene.GetBackgroundCount() + scene.GetPartCount(),
+              0u);
+}
+
+} // namespace
