@@ -2,6 +2,7 @@
 
 #include "image/ByteOrder.h"
 #include "image/ImageLimits.h"
+#include "image/UniqueFile.h"
 #include "platform/FileSystem.h"
 
 #include <cstdio>
@@ -12,10 +13,6 @@
 namespace image {
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 std::int32_t ReadOpenBmp24(std::FILE* file, Bmp24& bitmap)
 {
@@ -64,14 +61,7 @@ std::int32_t ReadOpenBmp24(std::FILE* file, Bmp24& bitmap)
     }
     if (storedHeight < 0) {
         // Top-down rows are turned around so that every caller sees bottom-up rows.
-        std::vector<std::uint8_t> row(static_cast<std::size_t>(stride));
-        for (std::int64_t y = 0; y < height / 2; ++y) {
-            std::uint8_t* a = bitmap.pixels.data() + stride * static_cast<std::uint64_t>(y);
-            std::uint8_t* b = bitmap.pixels.data() + stride * static_cast<std::uint64_t>(height - 1 - y);
-            std::memcpy(row.data(), a, row.size());
-            std::memcpy(a, b, row.size());
-            std::memcpy(b, row.data(), row.size());
-        }
+        FlipRows(bitmap.pixels.data(), static_cast<std::size_t>(stride), static_cast<std::size_t>(height));
         StoreI32(bitmap.info.data() + 8, static_cast<std::int32_t>(height));
     }
     bitmap.width = static_cast<std::int32_t>(width);
@@ -83,7 +73,7 @@ std::int32_t ReadOpenBmp24(std::FILE* file, Bmp24& bitmap)
 
 std::int32_t ReadBmp24(std::u16string_view path, Bmp24& bitmap)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(platform::OpenFile(path, "rb"));
+    UniqueFile file(platform::OpenFile(path, "rb"));
     if (!file) {
         return -998;
     }

@@ -9,6 +9,7 @@
 #include "image/PngCodec.h"
 #include "image/ReplacingFile.h"
 #include "image/Resample.h"
+#include "image/UniqueFile.h"
 #include "platform/FileSystem.h"
 #include "platform/Utf.h"
 
@@ -117,10 +118,6 @@ std::int32_t Convert(const std::u16string& srcPath, const std::u16string& bmpPat
     return kTextureUndecodable;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 } // namespace
 
 std::int32_t TextureSide(std::int32_t side)
@@ -151,7 +148,7 @@ bool ScaleBitmapFile(std::int32_t /*srcWidth*/, std::int32_t /*srcHeight*/, cons
     try {
         CDib source;
         {
-            std::unique_ptr<std::FILE, FileCloser> file(
+            UniqueFile file(
                 platform::OpenFile({inPath, platform::Utf16Length(inPath)}, "rb"));
             if (!file) {
                 return false;

@@ -3,6 +3,7 @@
 #include "image/ByteOrder.h"
 #include "image/DibRle.h"
 #include "image/ImageLimits.h"
+#include "image/UniqueFile.h"
 #include "platform/MessageReporter.h"
 
 #include <algorithm>
@@ -87,6 +88,7 @@ struct HeaderFacts {
     std::uint32_t clrUsed = 0;
     std::array<std::uint32_t, 4> masks{};
     bool hasMasks = false;
+    std::array<std::uint8_t, kDibInfoSize> info{}; // the first 40 bytes as the file has them
 };
 
 // Reads the information header (any known size) and, for BI_BITFIELDS with a
@@ -102,6 +104,9 @@ bool ReadInfoHeader(DibFile& file, HeaderFacts& facts, std::uint64_t& consumed)
         return false;
     }
     consumed = facts.headerSize;
+    if (facts.headerSize >= kDibInfoSize) {
+        std::memcpy(facts.info.data(), raw, kDibInfoSize);
+    }
     int planes = 0;
     if (facts.headerSize == 12) {
         facts.width = LoadU16(raw + 4);
@@ -387,28 +392,26 @@ bool CDib::ReadFromFile(DibFile& file)
                 return false;
             }
             if (topDown) {
-                std::vector<std::uint8_t> row(static_cast<std::size_t>(stride));
-                for (std::int32_t y = 0; y < height / 2; ++y) {
-                    std::uint8_t* a = bits.data() + static_cast<std::size_t>(stride) * y;
-                    std::uint8_t* b = bits.data() + static_cast<std::size_t>(stride) * (height - 1 - y);
-                    std::memcpy(row.data(), a, row.size());
-                    std::memcpy(a, b, row.size());
-                    std::memcpy(b, row.data(), row.size());
-                }
+                FlipRows(bits.data(), static_cast<std::size_t>(stride), static_cast<std::size_t>(height));
             }
         }
 
         // The normalised header: 40 bytes, bottom-up, uncompressed.
         m_info.assign(kDibInfoSize + 4 * static_cast<std::size_t>(colors), 0);
         std::uint8_t* info = m_info.data();
+        std::memcpy(info, facts.info.data(), kDibInfoSize);
         StoreU32(info, kDibInfoSize);
         StoreI32(info + kWidth, facts.width);
         StoreI32(info + kHeight, height);
         StoreU16(info + kPlanes, 1);
         StoreU16(info + kBitCount, static_cast<std::uint16_t>(facts.bitCount));
         StoreU32(info + kCompression, facts.hasMasks ? kBiBitfields : kBiRgb);
-        StoreU32(info + kClrUsed, static_cast<std::uint32_t>(colors));
-        StoreU32(info + kClrImportant, static_cast<std::uint32_t>(colors));
+        // The used-colour count stays 0 when the bit count implies the table size.
+        const bool impliedCount = facts.clrUsed == 0 && (facts.bitCount > 8 || colors == (1u << facts.bitCount));
+        StoreU32(info + kClrUsed, impliedCount ? 0 : static_cast<std::uint32_t>(colors));
+        if (LoadU32(info + kClrImportant) > colors) {
+            StoreU32(info + kClrImportant, static_cast<std::uint32_t>(colors));
+        }
         for (std::size_t i = 0; i < colors; ++i) {
             std::memcpy(info + kDibInfoSize + 4 * i, table.data() + entrySize * i, 3);
         }

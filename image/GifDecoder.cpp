@@ -1,9 +1,11 @@
 #include "image/GifDecoder.h"
 
 #include "image/ImageLimits.h"
+#include "image/MemorySource.h"
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -12,19 +14,10 @@ namespace image {
 
 namespace {
 
-struct MemorySource {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t position;
-};
-
 int ReadFromMemory(GifFileType* gif, GifByteType* out, int length)
 {
     auto* source = static_cast<MemorySource*>(gif->UserData);
-    const std::size_t count = std::min(static_cast<std::size_t>(length < 0 ? 0 : length), source->size - source->position);
-    std::memcpy(out, source->data + source->position, count);
-    source->position += count;
-    return static_cast<int>(count);
+    return static_cast<int>(source->Take(out, static_cast<std::size_t>(std::max(length, 0))));
 }
 
 struct GifCloser {

@@ -2,6 +2,7 @@
 
 #include "image/ByteOrder.h"
 #include "image/ImageLimits.h"
+#include "image/MemorySource.h"
 #include "platform/FileSystem.h"
 
 #include <png.h>
@@ -18,20 +19,12 @@ namespace image {
 
 namespace {
 
-struct MemorySource {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t position;
-};
-
 void ReadFromMemory(png_structp png, png_bytep out, png_size_t length)
 {
     auto* source = static_cast<MemorySource*>(png_get_io_ptr(png));
-    if (length > source->size - source->position) {
+    if (source->Take(out, length) != length) {
         png_error(png, "Read Error");
     }
-    std::memcpy(out, source->data + source->position, length);
-    source->position += length;
 }
 
 void IgnoreWarning(png_structp, png_const_charp) {}

@@ -3,6 +3,7 @@
 #include "image/ByteOrder.h"
 #include "image/PathParts.h"
 #include "image/ReplacingFile.h"
+#include "image/UniqueFile.h"
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
 
@@ -12,10 +13,6 @@
 namespace image {
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 bool HasExtension(std::u16string_view path, std::u16string_view expected)
 {
@@ -49,7 +46,7 @@ bool ConvertPngToBmp(std::u16string_view srcPath, std::u16string_view bmpPath)
     if (!HasExtension(srcPath, u".png") || !HasExtension(bmpPath, u".bmp") || !FitsPathBuffer(bmpPath)) {
         return false;
     }
-    std::unique_ptr<std::FILE, FileCloser> input(FitsPathBuffer(srcPath) ? platform::OpenFile(srcPath, "rb")
+    UniqueFile input(FitsPathBuffer(srcPath) ? platform::OpenFile(srcPath, "rb")
                                                                            : nullptr);
     if (!input) {
         platform::WriteConsole(u"input file (" + std::u16string(srcPath) + u") not open!\n");
