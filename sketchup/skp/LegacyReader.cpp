@@ -925,7 +925,11 @@ std::int32_t Reader::ReadFaceTextureCoords(std::size_t at)
 std::int32_t Reader::ReadVertex()
 {
     Preamble();
+    std::size_t at = in_.fileOffset();
     Point3 p{in_.f64(), in_.f64(), in_.f64()};
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+        throw SkpError("CVertex position is not finite", at);
+    }
     vertices_.push_back(p);
     return static_cast<std::int32_t>(vertices_.size() - 1);
 }
@@ -982,8 +986,12 @@ std::int32_t Reader::ReadFace(std::size_t at)
 {
     std::int32_t texCoords = Preamble();
     Draw draw = DrawingElement();
+    std::size_t planeAt = in_.fileOffset();
     Point3 normal{in_.f64(), in_.f64(), in_.f64()};
     in_.f64();
+    if (!std::isfinite(normal.x) || !std::isfinite(normal.y) || !std::isfinite(normal.z)) {
+        throw SkpError("CFace plane is not finite", planeAt);
+    }
     std::uint32_t loopCount = in_.count(2, "loop");
     if (loopCount == 0) {
         throw SkpError("CFace without loops", at);

@@ -1,0 +1,743 @@
+// Reading our JSON model form (docs/model-format.md) into the model.
+#include "sketchup/ModelJson.h"
+
+#include "sketchup/Base64.h"
+#include "sketchup/ImageInfo.h"
+#include "sketchup/ModelLimits.h"
+
+#include "platform/FileSystem.h"
+#include "platform/Utf.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <initializer_list>
+#include <string_view>
+#include <unordered_map>
+
+namespace sk {
+namespace {
+
+using Json = nlohmann::json;
+
+class JsonModelReader {
+public:
+    JsonModelReader(std::string_view baseFolder, bool allowFiles, Model& model, std::string& error)
+        : m_baseFolder(baseFolder), m_allowFiles(allowFiles), m_model(model), m_error(error)
+    {
+    }
+
+    bool Read(const Json& root)
+    {
+        m_model = Model{};
+        if (!root.is_object()) {
+            return Fail("the model must be a JSON object");
+        }
+        if (!OnlyKeys(root, {"format", "version", "layers", "materials", "definitions", "entities"})) {
+            return false;
+        }
+        if (const Json* format = Find(root, "format")) {
+            if (!format->is_string() || format->get_ref<const std::string&>() != "trivane-model") {
+                return Fail("\"format\" must be \"trivane-model\"");
+            }
+        }
+        if (const Json* version = Find(root, "version")) {
+            if (!version->is_number_integer() || version->get<std::int64_t>() != 1) {
+                return Fail("\"version\" must be 1");
+            }
+        }
+        m_model.entities.emplace_back();
+        return ReadLayers(root) && ReadMaterials(root) && ReadDefinitions(root) &&
+               ReadEntitiesOf(root, "entities", 0, 0);
+    }
+
+private:
+    // Where the reader is, for messages: keys and array positions.
+    struct Step {
+        const char* key;
+        std::size_t index;
+    };
+    class Enter {
+    public:
+        Enter(std::vector<Step>& path, const char* key, std::size_t index = SIZE_MAX) : m_path(path)
+        {
+            m_path.push_back({key, index});
+        }
+        ~Enter() { m_path.pop_back(); }
+        Enter(const Enter&) = delete;
+        Enter& operator=(const Enter&) = delete;
+
+    private:
+        std::vector<Step>& m_path;
+    };
+
+    bool Fail(const std::string& what)
+    {
+        std::string where;
+        for (const Step& step : m_path) {
+            if (step.key != nullptr) {
+                if (!where.empty()) {
+                    where += '.';
+                }
+                where += step.key;
+            }
+            if (step.index != SIZE_MAX) {
+                where += '[' + std::to_string(step.index) + ']';
+            }
+        }
+        m_error = where.empty() ? what : where + ": " + what;
+        return false;
+    }
+
+    static const Json* Find(const Json& object, const char* key)
+    {
+        const auto it = object.find(key);
+        return it == object.end() ? nullptr : &*it;
+    }
+
+    bool OnlyKeys(const Json& object, std::initializer_list<std::string_view> allowed)
+    {
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            bool known = false;
+            for (const std::string_view key : allowed) {
+                known = known || it.key() == key;
+            }
+            if (!known) {
+                return Fail("unknown field \"" + it.key() + "\"");
+            }
+        }
+        return true;
+    }
+
+    bool ReadString(const Json& object, const char* key, std::u16string& out)
+    {
+        const Json* value = Find(object, key);
+        if (value == nullptr) {
+            return true;
+        }
+        if (!value->is_string()) {
+            return Fail(std::string("\"") + key + "\" must be a string");
+        }
+        const std::string& text = value->get_ref<const std::string&>();
+        if (text.size() > ModelLimits::kMaxNameUnits * 3) {
+            return Fail(std::string("\"") + key + "\" is too long");
+        }
+        out = platform::FromUtf8(text);
+        return true;
+    }
+
+    bool ReadBool(const Json& object, const char* key, bool& out)
+    {
+        const Json* value = Find(object, key);
+        if (value == nullptr) {
+            return true;
+        }
+        if (!value->is_boolean()) {
+            return Fail(std::string("\"") + key + "\" must be true or false");
+        }
+        out = value->get<bool>();
+        return true;
+    }
+
+    bool ReadNumber(const Json& value, const char* what, double& out)
+    {
+        if (!value.is_number()) {
+            return Fail(std::string(what) + " must be a number");
+        }
+        out = value.get<double>();
+        if (!std::isfinite(out)) {
+            return Fail(std::string(what) + " is not finite");
+        }
+        return true;
+    }
+
+    template <std::size_t N>
+    bool ReadNumbers(const Json& value, const char* what, std::array<double, N>& out)
+    {
+        if (!value.is_array() || value.size() != N) {
+            return Fail(std::string(what) + " must be an array of " + std::to_string(N) + " numbers");
+        }
+        for (std::size_t i = 0; i < N; ++i) {
+            if (!ReadNumber(value[i], what, out[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    const Json* FindArray(const Json& object, const char* key, bool& ok)
+    {
+        ok = true;
+        const Json* value = Find(object, key);
+        if (value != nullptr && !value->is_array()) {
+            ok = Fail(std::string("\"") + key + "\" must be an array");
+            return nullptr;
+        }
+        return value;
+    }
+
+    // Names of a list, for references by name; an ambiguous name maps to -2.
+    static void AddName(std::unordered_map<std::u16string, Index>& names, const std::u16string& name, Index index)
+    {
+        const auto [it, added] = names.emplace(name, index);
+        if (!added) {
+            it->second = -2;
+        }
+    }
+
+    // A reference: a position in the list or a unique name.
+    bool ReadReference(const Json& value, const char* kind, std::size_t count,
+                       const std::unordered_map<std::u16string, Index>& names, Index& out)
+    {
+        if (value.is_number_integer()) {
+            const auto index = value.get<std::int64_t>();
+            if (index < 0 || static_cast<std::uint64_t>(index) >= count) {
+                return Fail(std::string("unknown ") + kind + " " + std::to_string(index));
+            }
+            out = static_cast<Index>(index);
+            return true;
+        }
+        if (value.is_string()) {
+            const std::string& name = value.get_ref<const std::string&>();
+            const auto it = names.find(platform::FromUtf8(name));
+            if (it == names.end()) {
+                return Fail(std::string("unknown ") + kind + " \"" + name + "\"");
+            }
+            if (it->second < 0) {
+                return Fail(std::string("ambiguous ") + kind + " name \"" + name + "\"; refer to it by number");
+            }
+            out = it->second;
+            return true;
+        }
+        return Fail(std::string("a ") + kind + " reference must be a number or a name");
+    }
+
+    bool ReadLayers(const Json& root)
+    {
+        bool ok = true;
+        const Json* layers = FindArray(root, "layers", ok);
+        if (!ok) {
+            return false;
+        }
+        if (layers == nullptr) {
+            m_model.layers.push_back({u"Layer0", true});
+            AddName(m_layerNames, u"Layer0", 0);
+            return true;
+        }
+        Enter enter(m_path, "layers");
+        if (layers->empty()) {
+            return Fail("needs at least the default layer");
+        }
+        if (layers->size() > ModelLimits::kMaxLayers) {
+            return Fail("too many layers");
+        }
+        for (std::size_t i = 0; i < layers->size(); ++i) {
+            Enter at(m_path, nullptr, i);
+            const Json& item = (*layers)[i];
+            Layer layer;
+            if (!item.is_object()) {
+                return Fail("a layer must be an object");
+            }
+            if (!OnlyKeys(item, {"name", "visible"}) || !ReadString(item, "name", layer.name) ||
+                !ReadBool(item, "visible", layer.visible)) {
+                return false;
+            }
+            AddName(m_layerNames, layer.name, static_cast<Index>(i));
+            m_model.layers.push_back(std::move(layer));
+        }
+        return true;
+    }
+
+    bool ReadImage(const Json& texture, Texture& out)
+    {
+        const Json* file = Find(texture, "image");
+        const Json* embedded = Find(texture, "imageBase64");
+        if ((file == nullptr) == (embedded == nullptr)) {
+            return Fail("a texture needs exactly one of \"image\" and \"imageBase64\"");
+        }
+        if (embedded != nullptr) {
+            if (!embedded->is_string()) {
+                return Fail("\"imageBase64\" must be a string");
+            }
+            const std::string& text = embedded->get_ref<const std::string&>();
+            if (text.size() / 4 * 3 > ModelLimits::kMaxImageBytes) {
+                return Fail("the embedded image is too large");
+            }
+            auto bytes = DecodeBase64(text);
+            if (!bytes) {
+                return Fail("\"imageBase64\" is not base64");
+            }
+            out.image = std::move(*bytes);
+        } else {
+            if (!file->is_string()) {
+                return Fail("\"image\" must be a string");
+            }
+            const std::string& relative = file->get_ref<const std::string&>();
+            if (!m_allowFiles) {
+                return Fail("image files are not allowed here");
+            }
+            if (!SafeRelativePath(relative)) {
+                return Fail("\"image\" must be a path relative to the model file, without \"..\"");
+            }
+            std::string path = m_baseFolder;
+            if (!path.empty() && path.back() != '/' && path.back() != '\\') {
+                path += '/';
+            }
+            path += relative;
+            auto bytes = platform::ReadWholeFile(platform::FromUtf8(path), ModelLimits::kMaxImageBytes);
+            if (!bytes) {
+                return Fail("the image file \"" + relative + "\" cannot be read");
+            }
+            out.image = std::move(*bytes);
+            if (out.fileName.empty()) {
+                out.fileName = platform::FromUtf8(relative);
+            }
+        }
+        m_imageBytes += out.image.size();
+        if (m_imageBytes > ModelLimits::kMaxTotalImageBytes) {
+            return Fail("texture images too large in all");
+        }
+        if (!ReadImageSize(out.image.data(), out.image.size(), out.pixelWidth, out.pixelHeight)) {
+            out.pixelWidth = 0;
+            out.pixelHeight = 0;
+        }
+        return true;
+    }
+
+    static bool SafeRelativePath(std::string_view path)
+    {
+        if (path.empty() || path.front() == '/' || path.front() == '\\' ||
+            (path.size() > 1 && path[1] == ':')) {
+            return false;
+        }
+        std::size_t start = 0;
+        while (start <= path.size()) {
+            const std::size_t end = path.find_first_of("/\\", start);
+            const std::string_view part = path.substr(start, end == std::string_view::npos ? path.npos : end - start);
+            if (part == "..") {
+                return false;
+            }
+            if (end == std::string_view::npos) {
+                break;
+            }
+            start = end + 1;
+        }
+        return path.find('\0') == std::string_view::npos;
+    }
+
+    bool ReadTexture(const Json& value, Texture& out)
+    {
+        Enter enter(m_path, "texture");
+        if (!value.is_object()) {
+            return Fail("must be an object");
+        }
+        if (!OnlyKeys(value, {"fileName", "image", "imageBase64", "width", "height"}) ||
+            !ReadString(value, "fileName", out.fileName)) {
+            return false;
+        }
+        const Json* width = Find(value, "width");
+        const Json* height = Find(value, "height");
+        if (width == nullptr || height == nullptr) {
+            return Fail("\"width\" and \"height\" (inches) are needed");
+        }
+        if (!ReadNumber(*width, "\"width\"", out.width) || !ReadNumber(*height, "\"height\"", out.height)) {
+            return false;
+        }
+        if (!(out.width > 0.0) || !(out.height > 0.0)) {
+            return Fail("\"width\" and \"height\" must be above 0");
+        }
+        return ReadImage(value, out);
+    }
+
+    bool ReadMaterial(const Json& item, Material& material)
+    {
+        if (!item.is_object()) {
+            return Fail("a material must be an object");
+        }
+        if (!OnlyKeys(item, {"name", "type", "color", "opacity", "texture"}) ||
+            !ReadString(item, "name", material.name)) {
+            return false;
+        }
+        if (const Json* type = Find(item, "type")) {
+            const std::string text = type->is_string() ? type->get<std::string>() : std::string();
+            if (text == "colored") {
+                material.type = MaterialType::Colored;
+            } else if (text == "textured") {
+                material.type = MaterialType::Textured;
+            } else if (text == "colorized") {
+                material.type = MaterialType::ColorizedTexture;
+            } else {
+                return Fail("\"type\" must be \"colored\", \"textured\" or \"colorized\"");
+            }
+        }
+        if (const Json* color = Find(item, "color")) {
+            if (!color->is_array() || (color->size() != 3 && color->size() != 4)) {
+                return Fail("\"color\" must be [red, green, blue] or [red, green, blue, alpha]");
+            }
+            std::uint8_t* channels[] = {&material.red, &material.green, &material.blue, &material.alpha};
+            for (std::size_t c = 0; c < color->size(); ++c) {
+                const Json& v = (*color)[c];
+                if (!v.is_number_integer() || v.get<std::int64_t>() < 0 || v.get<std::int64_t>() > 255) {
+                    return Fail("\"color\" values must be whole numbers from 0 to 255");
+                }
+                *channels[c] = static_cast<std::uint8_t>(v.get<std::int64_t>());
+            }
+        }
+        if (const Json* opacity = Find(item, "opacity")) {
+            if (!ReadNumber(*opacity, "\"opacity\"", material.opacity)) {
+                return false;
+            }
+            if (material.opacity < 0.0 || material.opacity > 1.0) {
+                return Fail("\"opacity\" must be from 0 to 1");
+            }
+        }
+        const Json* texture = Find(item, "texture");
+        if (texture != nullptr) {
+            Texture t;
+            if (!ReadTexture(*texture, t)) {
+                return false;
+            }
+            material.texture = std::move(t);
+        }
+        if (material.type == MaterialType::Colored && texture != nullptr) {
+            return Fail("a \"colored\" material has no texture");
+        }
+        if (material.type != MaterialType::Colored && texture == nullptr) {
+            return Fail("a textured material needs a \"texture\"");
+        }
+        return true;
+    }
+
+    bool ReadMaterials(const Json& root)
+    {
+        bool ok = true;
+        const Json* materials = FindArray(root, "materials", ok);
+        if (materials == nullptr) {
+            return ok;
+        }
+        Enter enter(m_path, "materials");
+        if (materials->size() > ModelLimits::kMaxMaterials) {
+            return Fail("too many materials");
+        }
+        m_model.materials.reserve(materials->size());
+        for (std::size_t i = 0; i < materials->size(); ++i) {
+            Enter at(m_path, nullptr, i);
+            Material material;
+            if (!ReadMaterial((*materials)[i], material)) {
+                return false;
+            }
+            AddName(m_materialNames, material.name, static_cast<Index>(i));
+            m_model.materials.push_back(std::move(material));
+        }
+        return true;
+    }
+
+    bool ReadDefinitions(const Json& root)
+    {
+        bool ok = true;
+        const Json* definitions = FindArray(root, "definitions", ok);
+        if (definitions == nullptr) {
+            return ok;
+        }
+        Enter enter(m_path, "definitions");
+        if (definitions->size() > ModelLimits::kMaxDefinitions) {
+            return Fail("too many definitions");
+        }
+        // Names first, so that definitions can use each other in any order.
+        for (std::size_t i = 0; i < definitions->size(); ++i) {
+            Enter at(m_path, nullptr, i);
+            const Json& item = (*definitions)[i];
+            Definition definition;
+            if (!item.is_object()) {
+                return Fail("a definition must be an object");
+            }
+            if (!OnlyKeys(item, {"name", "entities"}) || !ReadString(item, "name", definition.name)) {
+                return false;
+            }
+            definition.entities = static_cast<Index>(m_model.entities.size());
+            m_model.entities.emplace_back();
+            AddName(m_definitionNames, definition.name, static_cast<Index>(i));
+            m_model.definitions.push_back(std::move(definition));
+        }
+        for (std::size_t i = 0; i < definitions->size(); ++i) {
+            Enter at(m_path, nullptr, i);
+            if (!ReadEntitiesOf((*definitions)[i], "entities", m_model.definitions[i].entities, 0)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool ReadPlacement(const Json& object, const char* key, Transform& out)
+    {
+        const Json* value = Find(object, key);
+        if (value == nullptr) {
+            return true;
+        }
+        return ReadNumbers(*value, "\"transform\"", out);
+    }
+
+    bool ReadLayerOf(const Json& object, Index& layer)
+    {
+        const Json* value = Find(object, "layer");
+        return value == nullptr || ReadReference(*value, "layer", m_model.layers.size(), m_layerNames, layer);
+    }
+
+    bool ReadInstance(const Json& item, Instance& instance)
+    {
+        if (!item.is_object()) {
+            return Fail("an instance must be an object");
+        }
+        if (!OnlyKeys(item, {"name", "definition", "transform", "hidden", "layer"}) ||
+            !ReadString(item, "name", instance.name) || !ReadPlacement(item, "transform", instance.transform) ||
+            !ReadBool(item, "hidden", instance.hidden) || !ReadLayerOf(item, instance.layer)) {
+            return false;
+        }
+        const Json* definition = Find(item, "definition");
+        if (definition == nullptr) {
+            return Fail("an instance needs a \"definition\"");
+        }
+        return ReadReference(*definition, "definition", m_model.definitions.size(), m_definitionNames,
+                             instance.definition);
+    }
+
+    bool ReadLoop(const Json& value, std::vector<Point3>& loop)
+    {
+        if (!value.is_array()) {
+            return Fail("a loop must be an array of points");
+        }
+        if (value.size() < 3) {
+            return Fail("a loop needs at least 3 points");
+        }
+        if (value.size() > ModelLimits::kMaxLoopPoints) {
+            return Fail("a loop has too many points");
+        }
+        loop.resize(value.size());
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            const Json& point = value[i];
+            if (!point.is_array() || point.size() != 3) {
+                Enter at(m_path, nullptr, i);
+                return Fail("a point must be [x, y, z]");
+            }
+            double* xyz[] = {&loop[i].x, &loop[i].y, &loop[i].z};
+            for (std::size_t c = 0; c < 3; ++c) {
+                const Json& v = point[c];
+                if (!v.is_number()) {
+                    Enter at(m_path, nullptr, i);
+                    return Fail("a coordinate must be a number");
+                }
+                *xyz[c] = v.get<double>();
+            }
+        }
+        return true;
+    }
+
+    bool ReadSide(const Json& face, const char* key, FaceSide& side)
+    {
+        const Json* value = Find(face, key);
+        if (value == nullptr) {
+            return true;
+        }
+        Enter enter(m_path, key);
+        if (value->is_string() || value->is_number_integer()) {
+            return ReadReference(*value, "material", m_model.materials.size(), m_materialNames, side.material);
+        }
+        if (!value->is_object()) {
+            return Fail("a face side must be a material reference or an object");
+        }
+        if (!OnlyKeys(*value, {"material", "placement"})) {
+            return false;
+        }
+        if (const Json* material = Find(*value, "material")) {
+            if (!ReadReference(*material, "material", m_model.materials.size(), m_materialNames, side.material)) {
+                return false;
+            }
+        }
+        if (const Json* placement = Find(*value, "placement")) {
+            TexturePlacement map;
+            if (!ReadNumbers(*placement, "\"placement\"", map.map)) {
+                return false;
+            }
+            side.placement = map;
+        }
+        return true;
+    }
+
+    bool ReadFace(const Json& item, Face& face)
+    {
+        if (!item.is_object()) {
+            return Fail("a face must be an object");
+        }
+        if (!OnlyKeys(item, {"outer", "holes", "front", "back", "hidden", "layer"}) ||
+            !ReadBool(item, "hidden", face.hidden) || !ReadLayerOf(item, face.layer) ||
+            !ReadSide(item, "front", face.front) || !ReadSide(item, "back", face.back)) {
+            return false;
+        }
+        const Json* outer = Find(item, "outer");
+        if (outer == nullptr) {
+            return Fail("a face needs an \"outer\" loop");
+        }
+        {
+            Enter enter(m_path, "outer");
+            if (!ReadLoop(*outer, face.outer)) {
+                return false;
+            }
+        }
+        bool ok = true;
+        const Json* holes = FindArray(item, "holes", ok);
+        if (holes == nullptr) {
+            return ok;
+        }
+        Enter enter(m_path, "holes");
+        std::size_t points = face.outer.size();
+        face.inner.resize(holes->size());
+        for (std::size_t h = 0; h < holes->size(); ++h) {
+            Enter at(m_path, nullptr, h);
+            if (!ReadLoop((*holes)[h], face.inner[h])) {
+                return false;
+            }
+            points += face.inner[h].size();
+            if (points > ModelLimits::kMaxFacePoints) {
+                return Fail("the face has too many points");
+            }
+        }
+        return true;
+    }
+
+    // Reads object[key] (an entities object; absent means empty) into
+    // m_model.entities[target]. Indices, not references: the list of entity
+    // lists grows while nested groups are read.
+    bool ReadEntitiesOf(const Json& object, const char* key, Index target, std::size_t depth)
+    {
+        const Json* value = Find(object, key);
+        if (value == nullptr) {
+            return true;
+        }
+        Enter enter(m_path, key);
+        if (depth > ModelLimits::kMaxNesting) {
+            return Fail("groups nested too deeply");
+        }
+        if (!value->is_object()) {
+            return Fail("must be an object");
+        }
+        if (!OnlyKeys(*value, {"instances", "groups", "faces"})) {
+            return false;
+        }
+        bool ok = true;
+        const auto slot = static_cast<std::size_t>(target);
+        if (const Json* instances = FindArray(*value, "instances", ok)) {
+            Enter list(m_path, "instances");
+            if (!Count(instances->size(), m_elements, ModelLimits::kMaxElements)) {
+                return false;
+            }
+            std::vector<Instance> read(instances->size());
+            for (std::size_t i = 0; i < read.size(); ++i) {
+                Enter at(m_path, nullptr, i);
+                if (!ReadInstance((*instances)[i], read[i])) {
+                    return false;
+                }
+            }
+            m_model.entities[slot].instances = std::move(read);
+        }
+        if (!ok) {
+            return false;
+        }
+        if (const Json* groups = FindArray(*value, "groups", ok)) {
+            Enter list(m_path, "groups");
+            if (!Count(groups->size(), m_elements, ModelLimits::kMaxElements)) {
+                return false;
+            }
+            for (std::size_t i = 0; i < groups->size(); ++i) {
+                Enter at(m_path, nullptr, i);
+                const Json& item = (*groups)[i];
+                Group group;
+                if (!item.is_object()) {
+                    return Fail("a group must be an object");
+                }
+                if (!OnlyKeys(item, {"name", "transform", "hidden", "layer", "entities"}) ||
+                    !ReadString(item, "name", group.name) || !ReadPlacement(item, "transform", group.transform) ||
+                    !ReadBool(item, "hidden", group.hidden) || !ReadLayerOf(item, group.layer)) {
+                    return false;
+                }
+                if (m_model.entities.size() >= ModelLimits::kMaxEntityLists) {
+                    return Fail("too many entity lists");
+                }
+                group.entities = static_cast<Index>(m_model.entities.size());
+                m_model.entities.emplace_back();
+                const Index inner = group.entities;
+                m_model.entities[slot].groups.push_back(std::move(group));
+                if (!ReadEntitiesOf(item, "entities", inner, depth + 1)) {
+                    return false;
+                }
+            }
+        }
+        if (!ok) {
+            return false;
+        }
+        if (const Json* faces = FindArray(*value, "faces", ok)) {
+            Enter list(m_path, "faces");
+            if (!Count(faces->size(), m_faces, ModelLimits::kMaxFaces)) {
+                return false;
+            }
+            std::vector<Face> read(faces->size());
+            for (std::size_t i = 0; i < read.size(); ++i) {
+                Enter at(m_path, nullptr, i);
+                if (!ReadFace((*faces)[i], read[i])) {
+                    return false;
+                }
+            }
+            m_model.entities[slot].faces = std::move(read);
+        }
+        return ok;
+    }
+
+    bool Count(std::size_t more, std::size_t& total, std::size_t limit)
+    {
+        total += more;
+        if (total > limit) {
+            return Fail("too many elements in the model");
+        }
+        return true;
+    }
+
+    std::string m_baseFolder;
+    bool m_allowFiles;
+    Model& m_model;
+    std::string& m_error;
+    std::vector<Step> m_path;
+    std::unordered_map<std::u16string, Index> m_layerNames;
+    std::unordered_map<std::u16string, Index> m_materialNames;
+    std::unordered_map<std::u16string, Index> m_definitionNames;
+    std::uint64_t m_imageBytes = 0;
+    std::size_t m_elements = 0;
+    std::size_t m_faces = 0;
+};
+
+} // namespace
+
+bool ReadModelJson(const std::uint8_t* data, std::size_t size, std::string_view baseFolder, bool allowFiles,
+                   Model& model, std::string& error)
+{
+    if (data == nullptr && size > 0) {
+        error = "no data";
+        return false;
+    }
+    try {
+        const auto* begin = reinterpret_cast<const char*>(data);
+        Json root;
+        try {
+            root = Json::parse(begin, begin + size);
+        } catch (const Json::exception& e) {
+            error = std::string("not valid JSON: ") + e.what();
+            return false;
+        }
+        return JsonModelReader(baseFolder, allowFiles, model, error).Read(root);
+    } catch (const std::bad_alloc&) {
+        error = "out of memory while reading the model";
+    } catch (const std::exception& e) {
+        error = std::string("cannot read the model: ") + e.what();
+    }
+    return false;
+}
+
+} // namespace sk

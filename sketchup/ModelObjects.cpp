@@ -1,0 +1,116 @@
+#include "sketchup/ModelObjects.h"
+
+#include "sketchup/FaceGeometry.h"
+
+namespace sk::objects {
+namespace {
+
+// Tile size of a side's texture; 1 x 1 inch when the side has none.
+void TileSize(const ModelObject& model, const FaceSide& side, double& width, double& height)
+{
+    width = 1.0;
+    height = 1.0;
+    if (side.material == kNone) {
+        return;
+    }
+    const Material& material = model.model->materials[static_cast<std::size_t>(side.material)];
+    if (material.texture && material.texture->width > 0.0 && material.texture->height > 0.0) {
+        width = material.texture->width;
+        height = material.texture->height;
+    }
+}
+
+TextureMap SideMap(const ModelObject& model, const FaceSide& side, Point3 normal)
+{
+    if (side.placement) {
+        return side.placement->map;
+    }
+    double width = 1.0;
+    double height = 1.0;
+    TileSize(model, side, width, height);
+    return DefaultTextureMap(normal, width, height);
+}
+
+} // namespace
+
+FaceObject::FaceObject(const ModelObject* m, const Face& f)
+    : ElementObject(Kind::Face, m, f.hidden, f.layer), data(&f), normal(FaceNormal(f)), vertexCount(FaceVertexCount(f))
+{
+}
+
+const FaceTopology& FaceObject::Topology() const
+{
+    if (!topology) {
+        auto made = std::make_unique<FaceTopology>();
+        made->vertices.resize(vertexCount);
+        made->edges.resize(vertexCount);
+        std::size_t first = 0;
+        auto addLoop = [&](const std::vector<Point3>& loop) {
+            const std::size_t n = loop.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                made->vertices[first + i].position = loop[i];
+            }
+            for (std::size_t i = 0; i < n; ++i) {
+                made->edges[first + i].start = &made->vertices[first + i];
+                made->edges[first + i].end = &made->vertices[first + (i + 1) % n];
+            }
+            first += n;
+        };
+        addLoop(data->outer);
+        for (const auto& hole : data->inner) {
+            addLoop(hole);
+        }
+        topology = std::move(made);
+    }
+    return *topology;
+}
+
+const UVHelperObject& FaceObject::UVHelper() const
+{
+    if (!uvHelper) {
+        auto made = std::make_unique<UVHelperObject>();
+        made->face = this;
+        made->front = SideMap(*model, data->front, normal);
+        // The back uses the same plane frame as the front, with the back
+        // material's tile size.
+        made->back = SideMap(*model, data->back, normal);
+        uvHelper = std::move(made);
+    }
+    return *uvHelper;
+}
+
+ModelObject::ModelObject(std::unique_ptr<Model> m) : Object(Kind::Model), model(std::move(m))
+{
+    const Model& source = *model;
+    entities.resize(source.entities.size());
+    for (std::size_t i = 0; i < source.entities.size(); ++i) {
+        const Entities& from = source.entities[i];
+        EntitiesObject& to = entities[i];
+        to.instances.reserve(from.instances.size());
+        for (const Instance& instance : from.instances) {
+            to.instances.emplace_back(this, instance);
+        }
+        to.groups.reserve(from.groups.size());
+        for (const Group& group : from.groups) {
+            to.groups.emplace_back(this, group);
+        }
+        to.faces.reserve(from.faces.size());
+        for (const Face& face : from.faces) {
+            to.faces.emplace_back(this, face);
+        }
+    }
+    definitions.reserve(source.definitions.size());
+    for (const Definition& definition : source.definitions) {
+        definitions.emplace_back(definition, &entities[static_cast<std::size_t>(definition.entities)]);
+    }
+    layers.reserve(source.layers.size());
+    for (const Layer& layer : source.layers) {
+        layers.emplace_back(layer);
+    }
+    materials.reserve(source.materials.size());
+    for (const Material& material : source.materials) {
+        materials.emplace_back(material);
+    }
+}
+
+} // namespace sk::objects

@@ -1,0 +1,35 @@
+// Splitting a face into triangles without adding points: ear clipping after
+// joining every hole to the outer loop by a bridge. A spatial grid over the
+// reflex corners keeps each ear test short, so large faces stay fast.
+#pragma once
+
+#include "sketchup/Model.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace sk {
+
+struct Point2 {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// `points` holds all loops one after the other, outer loop first; loopSizes
+// gives each loop's length. Appends three indices into `points` per triangle,
+// wound the way the outer loop turns. For P points in all loops and H
+// holes that is always P + 2H - 2 triangles (P >= 3, every loop at least 3
+// points); a polygon that is not simple still gets that many, some of them
+// then overlapping or flat. Returns false (appending nothing) for loops of
+// fewer than 3 points.
+bool TriangulatePolygon(std::span<const Point2> points, std::span<const std::size_t> loopSizes,
+                        std::vector<std::uint32_t>& indices);
+
+// Triangulates a face in its plane, `normal` being its unit front normal.
+// Indices count the face's vertices outer loop first, then the holes in order;
+// triangles are counter-clockwise seen from the front.
+bool TriangulateFace(const Face& face, Point3 normal, std::vector<std::uint32_t>& indices);
+
+} // namespace sk

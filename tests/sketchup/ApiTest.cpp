@@ -1,0 +1,328 @@
+// The operations over an opened model: what each accessor gives, and that
+// bad handles and failures leave out-values alone.
+#include "TestModels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+using namespace sktest;
+
+namespace {
+
+class ApiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_path = m_folder.Write("small.json", SmallModelJson());
+        m_model = std::make_unique<OpenModel>(m_path);
+        ASSERT_EQ(m_model->result, SU_OK);
+        m_top = m_model->TopLevel();
+    }
+
+    ScratchFolder m_folder;
+    std::string m_path;
+    std::unique_ptr<OpenModel> m_model;
+    SUEntitiesHandle m_top{};
+};
+
+TEST_F(ApiTest, WalksEntitiesNamesAndTransforms)
+{
+    const auto instances = Instances(m_top);
+    ASSERT_EQ(instances.size(), 2u);
+    ASSERT_EQ(Groups(m_top).size(), 1u);
+    ASSERT_EQ(Faces(m_top).size(), 2u);
+
+    Text name;
+    ASSERT_EQ(SUComponentInstanceGetName(instances[0], name.handle), SU_OK);
+    EXPECT_EQ(name.Value(), u"");
+    SUComponentDefinitionHandle definition{};
+    ASSERT_EQ(SUComponentInstanceGetDefinition(instances[0], &definition), SU_OK);
+    ASSERT_EQ(SUComponentDefinitionGetName(definition, name.handle), SU_OK);
+    EXPECT_EQ(name.Value(), u"部品");
+    ASSERT_EQ(SUComponentInstanceGetName(instances[1], name.handle), SU_OK);
+    EXPECT_EQ(name.Value(), u"Second");
+
+    // Both instances share the definition and so its entities.
+    SUComponentDefinitionHandle second{};
+    ASSERT_EQ(SUComponentInstanceGetDefinition(instances[1], &second), SU_OK);
+    EXPECT_EQ(second.ptr, definition.ptr);
+    SUEntitiesHandle inside{};
+    ASSERT_EQ(SUComponentDefinitionGetEntities(definition, &inside), SU_OK);
+    EXPECT_EQ(Faces(inside).size(), 1u);
+
+    SUTransform transform{};
+    ASSERT_EQ(SUComponentInstanceGetTransform(instances[0], &transform), SU_OK);
+    EXPECT_EQ(transform.values[12], 10.0);
+    EXPECT_EQ(transform.values[13], 20.0);
+    EXPECT_EQ(transform.values[14], 30.0);
+    EXPECT_EQ(transform.values[15], 1.0);
+
+    const auto groups = Groups(m_top);
+    ASSERT_EQ(SUGroupGetName(groups[0], name.handle), SU_OK);
+    EXPECT_EQ(name.Value(), u"Outer");
+    SUEntitiesHandle groupEntities{};
+    ASSERT_EQ(SUGroupGetEntities(groups[0], &groupEntities), SU_OK);
+    const auto nested = Groups(groupEntities);
+    ASSERT_EQ(nested.size(), 1u);
+    ASSERT_EQ(SUGroupGetName(nested[0], name.handle), SU_OK);
+    EXPECT_EQ(name.Value(), u"");
+    ASSERT_EQ(SUGroupGetTransform(nested[0], &transform), SU_OK);
+    EXPECT_EQ(transform.values[0], 1.0);
+    EXPECT_EQ(transform.values[12], 0.0);
+}
+
+TEST_F(ApiTest, HiddenFlagsAndLayers)
+{
+    const auto instances = Instances(m_top);
+    const auto faces = Faces(m_top);
+    struct Case {
+        SUDrawingElementHandle element;
+        bool hidden;
+        const char16_t* layer;
+        bool visible;
+    };
+    const Case cases[] = {
+        {SUComponentInstanceToDrawingElement(instances[0]), false, u"Shown", true},
+        {SUComponentInstanceToDrawingElement(instances[1]), true, u"Layer0", false},
+        {SUGroupToDrawingElement(Groups(m_top)[0]), false, u"Hidden", false},
+        {SUFaceToDrawingElement(faces[0]), false, u"Layer0", false},
+        {SUFaceToDrawingElement(faces[1]), true, u"Layer0", false},
+    };
+    for (const Case& c : cases) {
+        bool hidden = !c.hidden;
+        ASSERT_EQ(SUDrawingElementGetHidden(c.element, &hidden), SU_OK);
+        EXPECT_EQ(hidden, c.hidden);
+        SULayerHandle layer{};
+        ASSERT_EQ(SUDrawingElementGetLayer(c.element, &layer), SU_OK);
+        Text name;
+        ASSERT_EQ(SULayerGetName(layer, name.handle), SU_OK);
+        EXPECT_EQ(name.Value(), c.layer);
+        bool visible = !c.visible;
+        ASSERT_EQ(SULayerGetVisibility(layer, &visible), SU_OK);
+        EXPECT_EQ(visible, c.visible);
+    }
+}
+
+TEST_F(ApiTest, FaceLoopsEdgesAndMaterials)
+{
+    const SUFaceHandle face = Faces(m_top)[0];
+    std::size_t vertices = 0;
+    ASSERT_EQ(SUFaceGetNumVertices(face, &vertices), SU_OK);
+    EXPECT_EQ(vertices, 8u);
+    std::size_t edgeCount = 0;
+    ASSERT_EQ(SUFaceGetNumEdges(face, &edgeCount), SU_OK);
+    ASSERT_EQ(edgeCount, 8u);
+    std::vector<SUEdgeHandle> edges(edgeCount);
+    std::size_t got = 0;
+    ASSERT_EQ(SUFaceGetEdges(face, edges.size(), edges.data(), &got), SU_OK);
+    ASSERT_EQ(got, 8u);
+    // Edge 3 closes the outer loop; edge 4 starts the hole.
+    const double expected[][6] = {{0, 4, 0, 0, 0, 0}, {1, 1, 0, 1, 3, 0}};
+    const std::size_t which[] = {3, 4};
+    for (int k = 0; k < 2; ++k) {
+        SUVertexHandle start{};
+        SUVertexHandle end{};
+        ASSERT_EQ(SUEdgeGetStartVertex(edges[which[k]], &start), SU_OK);
+        ASSERT_EQ(SUEdgeGetEndVertex(edges[which[k]], &end), SU_OK);
+        SUPoint3D a{};
+        SUPoint3D b{};
+        ASSERT_EQ(SUVertexGetPosition(start, &a), SU_OK);
+        ASSERT_EQ(SUVertexGetPosition(end, &b), SU_OK);
+        EXPECT_EQ(a.x, expected[k][0]);
+        EXPECT_EQ(a.y, expected[k][1]);
+        EXPECT_EQ(b.x, expected[k][3]);
+        EXPECT_EQ(b.y, expected[k][4]);
+    }
+
+    SUMaterialHandle front{};
+    SUMaterialHandle back{};
+    ASSERT_EQ(SUFaceGetFrontMaterial(face, &front), SU_OK);
+    ASSERT_EQ(SUFaceGetBackMaterial(face, &back), SU_OK);
+    SUMaterialType type = SU_MATERIAL_COLORED;
+    ASSERT_EQ(SUMaterialGetType(front, &type), SU_OK);
+    EXPECT_EQ(type, SU_MATERIAL_TEXTURED);
+    Text name;
+    ASSERT_EQ(SUMaterialGetName(front, name.handle), SU_OK);
+    EXPECT_EQ(name.Value(), u"Wood:Oak");
+
+    SUColor color{};
+    ASSERT_EQ(SUMaterialGetColor(back, &color), SU_OK);
+    EXPECT_EQ(color.red, 255);
+    EXPECT_EQ(color.green, 0);
+    EXPECT_EQ(color.alpha, 128);
+    double opacity = 0;
+    ASSERT_EQ(SUMaterialGetOpacity(back, &opacity), SU_OK);
+    EXPECT_EQ(opacity, 0.5);
+    SUTextureHandle texture{};
+    EXPECT_EQ(SUMaterialGetTexture(back, &texture), SU_ERROR_NO_DATA);
+    EXPECT_EQ(texture.ptr, nullptr);
+
+    ASSERT_EQ(SUMaterialGetTexture(front, &texture), SU_OK);
+    ASSERT_EQ(SUTextureGetFileName(texture, name.handle), SU_OK);
+    EXPECT_EQ(name.Value(), u"C:\\tex\\wood.png");
+    std::size_t pw = 0;
+    std::size_t ph = 0;
+    double tw = 0;
+    double th = 0;
+    ASSERT_EQ(SUTextureGetDimensions(texture, &pw, &ph, &tw, &th), SU_OK);
+    EXPECT_EQ(pw, 8u);
+    EXPECT_EQ(ph, 8u);
+    EXPECT_EQ(tw, 10.0);
+    EXPECT_EQ(th, 20.0);
+
+    // A face without materials reports none and leaves the handle alone.
+    SUEntitiesHandle groupEntities{};
+    SUGroupGetEntities(Groups(m_top)[0], &groupEntities);
+    SUEntitiesHandle innermost{};
+    SUGroupGetEntities(Groups(groupEntities)[0], &innermost);
+    SUMaterialHandle none{&color};
+    EXPECT_EQ(SUFaceGetFrontMaterial(Faces(innermost)[0], &none), SU_ERROR_NO_DATA);
+    EXPECT_EQ(none.ptr, &color);
+}
+
+TEST_F(ApiTest, TextureWriterWritesStoredBytesAndFailsCleanly)
+{
+    SUMaterialHandle front{};
+    ASSERT_EQ(SUFaceGetFrontMaterial(Faces(m_top)[0], &front), SU_OK);
+    SUTextureHandle texture{};
+    ASSERT_EQ(SUMaterialGetTexture(front, &texture), SU_OK);
+
+    const std::string target = (m_folder.Path() / "out.png").string();
+    ASSERT_EQ(SUTextureWriteToFile(texture, target.c_str()), SU_OK);
+    EXPECT_EQ(ReadFile(target), SmallModelImage());
+
+    const std::string unwritable = (m_folder.Path() / "missing" / "out.png").string();
+    EXPECT_EQ(SUTextureWriteToFile(texture, unwritable.c_str()), SU_ERROR_FILE_WRITE);
+    EXPECT_FALSE(std::filesystem::exists(unwritable));
+    EXPECT_NE(SUTextureWriteToFile(texture, ""), SU_OK);
+    EXPECT_NE(SUTextureWriteToFile(texture, nullptr), SU_OK);
+}
+
+TEST_F(ApiTest, MeshHelperOfFaceWithHole)
+{
+    const SUFaceHandle face = Faces(m_top)[0];
+    Mesh mesh;
+    ASSERT_EQ(SUMeshHelperCreate(face, &mesh.handle), SU_OK);
+    const auto vertices = mesh.Vertices();
+    const auto indices = mesh.Indices();
+    ASSERT_EQ(vertices.size(), 8u);
+    ASSERT_EQ(indices.size(), 3u * (8 + 2 - 2));
+    // The helper's vertices are the loops' vertices in loop order.
+    EXPECT_EQ(vertices[1].x, 4.0);
+    EXPECT_EQ(vertices[5].y, 3.0);
+    std::vector<SUVector3D> normals(vertices.size());
+    std::size_t got = 0;
+    ASSERT_EQ(SUMeshHelperGetNormals(mesh.handle, normals.size(), normals.data(), &got), SU_OK);
+    ASSERT_EQ(got, 8u);
+    for (const auto& n : normals) {
+        EXPECT_EQ(n.z, 1.0);
+    }
+    double area = 0;
+    for (std::size_t t = 0; t < indices.size(); t += 3) {
+        const auto& a = vertices[indices[t]];
+        const auto& b = vertices[indices[t + 1]];
+        const auto& c = vertices[indices[t + 2]];
+        const double signedArea = 0.5 * ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+        EXPECT_GT(signedArea, 0.0);
+        area += signedArea;
+    }
+    EXPECT_DOUBLE_EQ(area, 16.0 - 4.0);
+}
+
+TEST_F(ApiTest, StringsCopyWhatFits)
+{
+    Text name;
+    ASSERT_EQ(SUMaterialGetName(SUMaterialHandle{}, name.handle), SU_ERROR_NULL_HANDLE);
+    const auto instances = Instances(m_top);
+    ASSERT_EQ(SUComponentInstanceGetName(instances[1], name.handle), SU_OK);
+    char16_t units[4] = {u'x', u'x', u'x', u'x'};
+    std::size_t count = 99;
+    EXPECT_EQ(SUStringGetUTF16(name.handle, 0, units, &count), SU_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(count, 99u);
+    ASSERT_EQ(SUStringGetUTF16(name.handle, 4, units, &count), SU_OK);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(std::u16string(units), u"Sec");
+
+    SUStringHandle existing = name.handle;
+    EXPECT_EQ(SUStringCreate(&existing), SU_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(existing.ptr, name.handle.ptr);
+}
+
+// Every operation refuses null and wrong-kind handles without touching its
+// out-values.
+TEST_F(ApiTest, NullAndWrongHandlesAreRefused)
+{
+    const SUFaceHandle face = Faces(m_top)[0];
+    const SUComponentInstanceHandle notAnInstance{face.ptr};
+    std::size_t count = 7;
+    bool flag = true;
+    SUTransform transform{};
+    transform.values[0] = 42;
+    Text name;
+
+    EXPECT_NE(SUEntitiesGetNumFaces(SUEntitiesHandle{}, &count), SU_OK);
+    EXPECT_NE(SUEntitiesGetNumInstances(SUEntitiesHandle{face.ptr}, &count), SU_OK);
+    EXPECT_NE(SUFaceGetNumVertices(SUFaceHandle{}, &count), SU_OK);
+    EXPECT_NE(SUMeshHelperGetNumTriangles(SUMeshHelperHandle{}, &count), SU_OK);
+    EXPECT_EQ(count, 7u);
+    EXPECT_NE(SUComponentInstanceGetTransform(notAnInstance, &transform), SU_OK);
+    EXPECT_NE(SUGroupGetTransform(SUGroupHandle{}, &transform), SU_OK);
+    EXPECT_EQ(transform.values[0], 42.0);
+    EXPECT_NE(SUDrawingElementGetHidden(SUDrawingElementHandle{}, &flag), SU_OK);
+    EXPECT_NE(SULayerGetVisibility(SULayerHandle{}, &flag), SU_OK);
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(SUComponentInstanceToDrawingElement(notAnInstance).ptr, nullptr);
+    EXPECT_EQ(SUFaceToDrawingElement(SUFaceHandle{}).ptr, nullptr);
+    EXPECT_NE(SUComponentInstanceGetName(notAnInstance, name.handle), SU_OK);
+    EXPECT_NE(SUComponentInstanceGetName(Instances(m_top)[1], SUStringHandle{}), SU_OK);
+    EXPECT_NE(SUModelGetEntities(SUModelHandle{}, nullptr), SU_OK);
+    EXPECT_NE(SUFaceGetNumVertices(face, nullptr), SU_OK);
+    EXPECT_NE(SUModelRelease(nullptr), SU_OK);
+    SUModelHandle none{};
+    EXPECT_NE(SUModelRelease(&none), SU_OK);
+    Mesh mesh;
+    EXPECT_NE(SUMeshHelperCreate(SUFaceHandle{}, &mesh.handle), SU_OK);
+    EXPECT_NE(SUMeshHelperCreateWithUVHelper(face, SUUVHelperHandle{}, &mesh.handle), SU_OK);
+    EXPECT_EQ(mesh.handle.ptr, nullptr);
+    SUUVHelperHandle otherFaces{};
+    ASSERT_EQ(SUFaceGetUVHelper(Faces(m_top)[1], true, false, SUTextureWriterHandle{}, &otherFaces), SU_OK);
+    EXPECT_EQ(SUMeshHelperCreateWithUVHelper(face, otherFaces, &mesh.handle), SU_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(mesh.handle.ptr, nullptr);
+}
+
+TEST(ApiOpen, FailuresGiveCodesAndAReason)
+{
+    ScratchFolder folder;
+    SUModelHandle model{};
+    const std::string missing = (folder.Path() / "nothing.json").string();
+    EXPECT_EQ(SUModelCreateFromFile(missing.c_str(), &model), SU_ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(model.ptr, nullptr);
+    Text reason;
+    ASSERT_EQ(SUModelGetOpenError(reason.handle), SU_OK);
+    EXPECT_NE(reason.Value().find(u"cannot read"), std::u16string::npos);
+
+    const std::string bad = folder.Write("bad.json", R"({"entities": {"faces": [{"outer": [[0,0,0],[1,0,0]]}]}})");
+    EXPECT_EQ(SUModelCreateFromFile(bad.c_str(), &model), SU_ERROR_MODEL_INVALID);
+    EXPECT_EQ(model.ptr, nullptr);
+    ASSERT_EQ(SUModelGetOpenError(reason.handle), SU_OK);
+    EXPECT_NE(reason.Value().find(u"at least 3 points"), std::u16string::npos);
+
+    EXPECT_NE(SUModelCreateFromFile(nullptr, &model), SU_OK);
+    EXPECT_NE(SUModelCreateFromFile(bad.c_str(), nullptr), SU_OK);
+}
+
+TEST(ApiSession, InitializeWriterLifetime)
+{
+    EXPECT_EQ(SUInitialize(), SU_OK);
+    SUTextureWriterHandle writer{};
+    ASSERT_EQ(SUTextureWriterCreate(&writer), SU_OK);
+    EXPECT_NE(writer.ptr, nullptr);
+    EXPECT_EQ(SUTextureWriterRelease(&writer), SU_OK);
+    EXPECT_EQ(writer.ptr, nullptr);
+    EXPECT_NE(SUTextureWriterRelease(&writer), SU_OK);
+    EXPECT_EQ(SUTerminate(), SU_OK);
+}
+
+} // namespace

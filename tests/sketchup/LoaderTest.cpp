@@ -1,0 +1,218 @@
+// The model file loader: good files load (and survive a write and a read),
+// every kind of bad file is refused with a reason.
+#include "TestModels.h"
+
+#include "sketchup/Base64.h"
+#include "sketchup/ModelFile.h"
+#include "sketchup/ModelGenerator.h"
+#include "sketchup/ModelJson.h"
+#include "sketchup/SimplePng.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace sktest;
+
+namespace {
+
+sk::LoadResult LoadText(const std::string& text, const std::string& folder = {}, bool allowFiles = true)
+{
+    return sk::LoadModelBytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), folder, allowFiles);
+}
+
+std::string Faces(const std::string& faces) { return R"({"entities": {"faces": [)" + faces + "]}}"; }
+
+const std::string kSquare = R"({"outer": [[0,0,0],[1,0,0],[1,1,0],[0,1,0]]})";
+
+TEST(Loader, BadFilesAreRefusedWithAReason)
+{
+    std::string deep = "{\"entities\": ";
+    std::string deepEnd;
+    for (int i = 0; i < 1100; ++i) {
+        deep += "{\"groups\": [{\"entities\": ";
+        deepEnd += "}]}";
+    }
+    deep += "{}" + deepEnd + "}";
+    std::string deepArrays(200000, '[');
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", "", "not a model file"},
+        {"not JSON", "{\"entities\": ", "not valid JSON"},
+        {"deeply nested arrays", "{\"x\":" + deepArrays, "not valid JSON"},
+        {"array at the top", "[]", "not a model file"},
+        {"unknown top-level field", R"({"entitys": {}})", "unknown field \"entitys\""},
+        {"wrong version", R"({"version": 2})", "\"version\" must be 1"},
+        {"layers not an array", R"({"layers": 5})", "\"layers\" must be an array"},
+        {"no layers at all", R"({"layers": []})", "default layer"},
+        {"visible not a boolean", R"({"layers": [{"name": "Layer0", "visible": 1}]})", "true or false"},
+        {"name not a string", R"({"materials": [{"name": 7}]})", "must be a string"},
+        {"unknown material type", R"({"materials": [{"type": "wood"}]})", "\"type\" must be"},
+        {"colour out of range", R"({"materials": [{"color": [0, 300, 0]}]})", "0 to 255"},
+        {"colour with two values", R"({"materials": [{"color": [0, 3]}]})", "[red, green, blue]"},
+        {"opacity above 1", R"({"materials": [{"opacity": 1.5}]})", "from 0 to 1"},
+        {"textured without texture", R"({"materials": [{"type": "textured"}]})", "needs a \"texture\""},
+        {"texture without size",
+         R"({"materials": [{"type": "textured", "texture": {"imageBase64": "AAAA"}}]})", "\"width\" and \"height\""},
+        {"texture of zero width",
+         R"({"materials": [{"type": "textured", "texture": {"imageBase64": "AAAA", "width": 0, "height": 1}}]})",
+         "above 0"},
+        {"texture with two images",
+         R"({"materials": [{"type": "textured", "texture": {"image": "a.png", "imageBase64": "AAAA", "width": 1, "height": 1}}]})",
+         "exactly one"},
+        {"bad base64",
+         R"({"materials": [{"type": "textured", "texture": {"imageBase64": "A*AA", "width": 1, "height": 1}}]})",
+         "not base64"},
+        {"image file missing",
+         R"({"materials": [{"type": "textured", "texture": {"image": "missing.png", "width": 1, "height": 1}}]})",
+         "cannot be read"},
+        {"image path leaves the folder",
+         R"({"materials": [{"type": "textured", "texture": {"image": "../x.png", "width": 1, "height": 1}}]})",
+         "relative to the model file"},
+        {"absolute image path",
+         R"({"materials": [{"type": "textured", "texture": {"image": "/etc/passwd", "width": 1, "height": 1}}]})",
+         "relative to the model file"},
+        {"unknown material", Faces(R"({"outer": [[0,0,0],[1,0,0],[0,1,0]], "front": "Gold"})"),
+         "unknown material \"Gold\""},
+        {"material index out of range", Faces(R"({"outer": [[0,0,0],[1,0,0],[0,1,0]], "back": 0})"),
+         "unknown material 0"},
+        {"ambiguous material name",
+         R"({"materials": [{"name": "A"}, {"name": "A"}], "entities": {"faces": [{"outer": [[0,0,0],[1,0,0],[0,1,0]], "front": "A"}]}})",
+         "ambiguous"},
+        {"unknown layer", Faces(R"({"outer": [[0,0,0],[1,0,0],[0,1,0]], "layer": "Walls"})"), "unknown layer"},
+        {"unknown definition", R"({"entities": {"instances": [{"definition": "Chair"}]}})",
+         "unknown definition \"Chair\""},
+        {"instance without definition", R"({"definitions": [{}], "entities": {"instances": [{}]}})",
+         "needs a \"definition\""},
+        {"definition containing itself",
+         R"({"definitions": [{"name": "A", "entities": {"instances": [{"definition": "A"}]}}]})", "contains itself"},
+        {"definitions containing each other",
+         R"({"definitions": [{"name": "A", "entities": {"instances": [{"definition": "B"}]}},
+                             {"name": "B", "entities": {"groups": [{"entities": {"instances": [{"definition": "A"}]}}]}}],
+            "entities": {"instances": [{"definition": "A"}]}})",
+         "contains itself"},
+        {"transform of 15 numbers", R"({"definitions": [{}], "entities": {"instances": [{"definition": 0, "transform": [1,0,0,0,0,1,0,0,0,0,1,0,0,0,0]}]}})",
+         "array of 16 numbers"},
+        {"infinite transform", R"({"definitions": [{}], "entities": {"instances": [{"definition": 0, "transform": [1e999,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1]}]}})",
+         "number overflow"},
+        {"face without outer loop", Faces("{}"), "needs an \"outer\" loop"},
+        {"two points", Faces(R"({"outer": [[0,0,0],[1,0,0]]})"), "at least 3 points"},
+        {"point of two numbers", Faces(R"({"outer": [[0,0,0],[1,0],[0,1,0]]})"), "[x, y, z]"},
+        {"coordinate as text", Faces(R"({"outer": [[0,0,0],[1,"0",0],[0,1,0]]})"), "must be a number"},
+        {"infinite coordinate", Faces(R"({"outer": [[0,0,0],[1e400,0,0],[0,1,0]]})"), "number overflow"},
+        {"huge coordinate", Faces(R"({"outer": [[0,0,0],[1e200,0,0],[0,1,0]]})"), "not a finite coordinate"},
+        {"not planar", Faces(R"({"outer": [[0,0,0],[1,0,0],[1,1,1],[0,1,0]]})"), "not planar"},
+        {"zero area", Faces(R"({"outer": [[0,0,0],[1,0,0],[2,0,0]]})"), "zero area"},
+        {"same point twice", Faces(R"({"outer": [[0,0,0],[1,0,0],[1,1,0],[0,0,0],[0,1,0]]})"),
+         "the same point twice"},
+        {"hole out of the plane", Faces(R"({"outer": [[0,0,0],[4,0,0],[4,4,0],[0,4,0]], "holes": [[[1,1,1],[1,3,1],[3,3,1]]]})"),
+         "not in the face's plane"},
+        {"hole of zero area", Faces(R"({"outer": [[0,0,0],[4,0,0],[4,4,0],[0,4,0]], "holes": [[[1,1,0],[2,1,0],[3,1,0]]]})"),
+         "zero area"},
+        {"unknown face field", Faces(R"({"outer": [[0,0,0],[1,0,0],[0,1,0]], "hiden": true})"),
+         "unknown field \"hiden\""},
+        {"groups nested too deeply", deep, "nested too deeply"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const sk::LoadResult result = LoadText(c.text);
+        EXPECT_EQ(result.model, nullptr);
+        EXPECT_NE(result.error.find(c.reason), std::string::npos) << result.error;
+    }
+}
+
+TEST(Loader, ReasonsSayWhere)
+{
+    const auto result = LoadText(R"({"entities": {"groups": [{}, {"entities": {"faces": [{"outer": [[0,0,0],[1,0,0],[0,1,0]]}, {"outer": [[0,0,0],[1,0,"x"],[0,1,0]]}]}}]}})");
+    ASSERT_EQ(result.model, nullptr);
+    EXPECT_EQ(result.error, "entities.groups[1].entities.faces[1].outer[1]: a coordinate must be a number");
+}
+
+TEST(Loader, ReadsImagesBesideTheModelAndFindsTheirSize)
+{
+    ScratchFolder folder;
+    const auto png = sk::MakeCheckerPng(16, 4, 0xFFFFFF, 0);
+    folder.Write("textures/brick.png", png);
+    const std::string path = folder.Write("model.json",
+        R"({"materials": [{"name": "Brick", "type": "textured", "texture": {"image": "textures/brick.png", "width": 12, "height": 6}}],)"
+        R"( "entities": {"faces": [{"outer": [[0,0,0],[1,0,0],[0,1,0]], "front": "Brick"}]}})");
+    const sk::LoadResult result = sk::LoadModelFile(path);
+    ASSERT_NE(result.model, nullptr) << result.error;
+    const sk::Texture& texture = *result.model->materials[0].texture;
+    EXPECT_EQ(texture.image, png);
+    EXPECT_EQ(texture.fileName, u"textures/brick.png");
+    EXPECT_EQ(texture.pixelWidth, 16);
+    EXPECT_EQ(texture.pixelHeight, 16);
+
+    // The fuzzing mode never touches the file system.
+    const auto bytes = ReadFile(path);
+    EXPECT_EQ(sk::LoadModelBytes(bytes.data(), bytes.size(), folder.Path().string(), false).model, nullptr);
+}
+
+TEST(Loader, DefaultsOfAMinimalModel)
+{
+    const auto result = LoadText("\xEF\xBB\xBF  " + Faces(kSquare));
+    ASSERT_NE(result.model, nullptr) << result.error;
+    const sk::Model& model = *result.model;
+    ASSERT_EQ(model.layers.size(), 1u);
+    EXPECT_EQ(model.layers[0].name, u"Layer0");
+    EXPECT_TRUE(model.layers[0].visible);
+    const sk::Face& face = model.entities[0].faces[0];
+    EXPECT_EQ(face.front.material, sk::kNone);
+    EXPECT_EQ(face.back.material, sk::kNone);
+    EXPECT_FALSE(face.hidden);
+    EXPECT_EQ(face.layer, 0);
+}
+
+// A generated model written as JSON reads back to the same model.
+TEST(Loader, WriterAndReaderRoundTrip)
+{
+    sk::GeneratorOptions options;
+    options.faces = 300;
+    options.instances = 3;
+    options.nesting = 4;
+    options.holeShare = 0.3;
+    const sk::Model model = sk::GenerateModel(options);
+    const std::string text = sk::WriteModelJson(model);
+    const auto result = LoadText(text);
+    ASSERT_NE(result.model, nullptr) << result.error;
+    EXPECT_EQ(sk::WriteModelJson(*result.model), text);
+    EXPECT_EQ(result.model->entities.size(), model.entities.size());
+    EXPECT_EQ(result.model->materials[4].texture->image, model.materials[4].texture->image);
+
+    sk::JsonWriteOptions pretty;
+    pretty.pretty = true;
+    const auto again = LoadText(sk::WriteModelJson(model, pretty));
+    ASSERT_NE(again.model, nullptr) << again.error;
+    EXPECT_EQ(sk::WriteModelJson(*again.model), text);
+}
+
+TEST(Loader, ExampleModelOpens)
+{
+    const std::string path = std::string(SKETCHUP_EXAMPLES) + "/house.json";
+    OpenModel model(path);
+    ASSERT_EQ(model.result, SU_OK);
+    EXPECT_GT(sktest::Faces(model.TopLevel()).size(), 0u);
+}
+
+// Inputs the fuzzer found once: each must fail cleanly.
+TEST(Loader, KeptFuzzFindingsFailCleanly)
+{
+    const std::filesystem::path folder = std::string(SKETCHUP_TEST_DATA) + "/fuzz";
+    if (!std::filesystem::exists(folder)) {
+        return;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        const auto bytes = ReadFile(entry.path().string());
+        const auto result = sk::LoadModelBytes(bytes.data(), bytes.size(), {}, false);
+        EXPECT_EQ(result.model, nullptr);
+        EXPECT_FALSE(result.error.empty());
+    }
+}
+
+} // namespace
