@@ -9,10 +9,10 @@
 
 namespace image {
 
-// Largest side and pixel count a decoded image may have. 64 megapixels covers
+// Largest side and pixel count a decoded image may have. 32 megapixels covers
 // any texture photo; beyond it a declared size is treated as hostile.
 inline constexpr std::int64_t kMaxSide = 65535;
-inline constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 26;
+inline constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 25;
 
 // Largest image file the decoders read into memory.
 inline constexpr std::uint64_t kMaxFileBytes = std::uint64_t{512} << 20;

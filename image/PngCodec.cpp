@@ -35,10 +35,43 @@ void IgnoreWarning(png_structp, png_const_charp) {}
     png_longjmp(png, 1);
 }
 
+// Deflate cannot shrink data by more than about 1032 to 1; a picture that
+// would need more than this many raw bytes per compressed byte is incomplete.
+constexpr std::uint64_t kMaxInflateRatio = 1100;
+
+// Walks the chunk layout before libpng sees it: every chunk must fit in the
+// bytes that remain, so no chunk handler allocates what the file cannot hold.
+// Also totals the image data.
+bool ChunksFitTheFile(std::span<const std::uint8_t> bytes, std::uint64_t& imageDataBytes)
+{
+    imageDataBytes = 0;
+    std::size_t position = 8;
+    while (bytes.size() - position >= 12) {
+        const std::uint32_t length = static_cast<std::uint32_t>(bytes[position] << 24 | bytes[position + 1] << 16 |
+                                                                bytes[position + 2] << 8 | bytes[position + 3]);
+        if (length > 0x7FFFFFFFu || length > bytes.size() - position - 12) {
+            return false;
+        }
+        if (std::memcmp(bytes.data() + position + 4, "IDAT", 4) == 0) {
+            imageDataBytes += length;
+        }
+        if (std::memcmp(bytes.data() + position + 4, "IEND", 4) == 0) {
+            break;
+        }
+        position += 12 + static_cast<std::size_t>(length);
+    }
+    return true;
+}
+
+// Chunks the conversion never uses; libpng skips them without buffering them
+// (text and profiles can be large, and compressed text can inflate without bound).
+constexpr png_byte kSkippedChunks[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0hIST\0pCAL\0sCAL\0tIME\0pHYs\0oFFs\0";
+
 struct PngReadState {
     png_structp png = nullptr;
     png_infop info = nullptr;
     MemorySource source{};
+    std::uint64_t imageDataBytes = 0;
     PngAlpha alpha = PngAlpha::ColourKey;
     std::uint8_t* block = nullptr;      // the packed bitmap being filled
     std::uint8_t* image = nullptr;      // all decoded rows (interlaced images only)
@@ -77,6 +110,8 @@ bool DecodePng(PngReadState& state)
     png_set_read_fn(state.png, &state.source, ReadFromMemory);
     png_set_user_limits(state.png, static_cast<png_uint_32>(kMaxSide), static_cast<png_uint_32>(kMaxSide));
     png_set_chunk_malloc_max(state.png, 8u << 20);
+    png_set_keep_unknown_chunks(state.png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks,
+                                static_cast<int>(sizeof kSkippedChunks / 5));
     png_read_info(state.png, state.info);
 
     png_uint_32 width = 0;
@@ -85,7 +120,8 @@ bool DecodePng(PngReadState& state)
     int colorType = 0;
     int interlace = 0;
     png_get_IHDR(state.png, state.info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
-    if (!IsAcceptedSize(width, height)) {
+    const std::uint64_t rawBytes = (std::uint64_t{png_get_rowbytes(state.png, state.info)} + 1) * height;
+    if (!IsAcceptedSize(width, height) || rawBytes > kMaxInflateRatio * state.imageDataBytes + 4096) {
         return false;
     }
     if (bitDepth == 16) {
@@ -190,10 +226,12 @@ bool EncodePng(PngWriteState& state, bool alpha, const std::uint8_t* buffer, std
 
 PackedDib ReadPngToDib(std::span<const std::uint8_t> bytes, PngAlpha alpha)
 {
-    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
+    std::uint64_t imageDataBytes = 0;
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0 || !ChunksFitTheFile(bytes, imageDataBytes)) {
         return nullptr;
     }
     PngReadState state;
+    state.imageDataBytes = imageDataBytes;
     state.alpha = alpha;
     state.source = MemorySource{bytes.data(), bytes.size(), 0};
     state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpOnError, IgnoreWarning);
