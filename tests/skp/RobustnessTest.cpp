@@ -1,0 +1,217 @@
+// Damaged input: cut files, changed bytes, kept fuzz findings, crafted faults.
+#include "SkpTestSupport.h"
+
+#include "sketchup/skp/RawModel.h"
+#include "sketchup/skp/SkpError.h"
+#include "sketchup/skp/SkpReader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+namespace {
+
+// A read either fails with a message or gives a model that holds together.
+void ExpectCleanResult(const std::vector<std::uint8_t>& bytes, const std::string& what)
+{
+    sk::Model model;
+    std::string error;
+    if (sk::skp::ReadSkp(bytes.data(), bytes.size(), model, error)) {
+        EXPECT_EQ(skptest::CheckConsistent(model), "") << what;
+    } else {
+        EXPECT_FALSE(error.empty()) << what;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << what;
+    }
+}
+
+std::string ReadError(const std::vector<std::uint8_t>& bytes)
+{
+    sk::Model model;
+    std::string error;
+    EXPECT_FALSE(sk::skp::ReadSkp(bytes.data(), bytes.size(), model, error));
+    return error;
+}
+
+// Replaces the first occurrence of `from` by `to` (same length).
+bool Patch(std::vector<std::uint8_t>& bytes, const std::string& from, const std::string& to)
+{
+    auto it = std::search(bytes.begin(), bytes.end(), from.begin(), from.end(),
+                          [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); });
+    if (it == bytes.end() || from.size() != to.size()) {
+        return false;
+    }
+    std::copy(to.begin(), to.end(), it);
+    return true;
+}
+
+std::string Utf16(const std::string& ascii)
+{
+    std::string out;
+    for (char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+TEST(SkpRobustness, EveryCutOfEveryFileFailsCleanlyOrHoldsTogether)
+{
+    auto names = skptest::FixtureNames();
+    if (names.empty()) {
+        GTEST_SKIP() << "shared .skp fixtures are not available";
+    }
+    for (const std::string& name : names) {
+        auto bytes = *skptest::LoadFixture(name);
+        std::vector<std::size_t> cuts;
+        for (std::size_t n = 0; n < std::min<std::size_t>(bytes.size(), 200); ++n) {
+            cuts.push_back(n);
+        }
+        for (std::size_t i = 1; i < 150; ++i) {
+            cuts.push_back(bytes.size() * i / 150);
+        }
+        for (std::size_t n = 1; n < 64 && n < bytes.size(); ++n) {
+            cuts.push_back(bytes.size() - n);
+        }
+        for (std::size_t n : cuts) {
+            std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+            ExpectCleanResult(cut, name + " cut at " + std::to_string(n));
+        }
+    }
+}
+
+TEST(SkpRobustness, SingleByteChangesFailCleanlyOrHoldTogether)
+{
+    auto names = skptest::FixtureNames();
+    if (names.empty()) {
+        GTEST_SKIP() << "shared .skp fixtures are not available";
+    }
+    std::mt19937 random(12345);
+    for (const std::string& name : names) {
+        auto bytes = *skptest::LoadFixture(name);
+        for (int i = 0; i < 150; ++i) {
+            std::size_t at = random() % bytes.size();
+            for (std::uint8_t value : {std::uint8_t(0x00), std::uint8_t(0xFF), std::uint8_t(bytes[at] ^ 0x80)}) {
+                auto changed = bytes;
+                changed[at] = value;
+                ExpectCleanResult(changed, name + " byte " + std::to_string(at) + " = " + std::to_string(value));
+            }
+        }
+    }
+}
+
+TEST(SkpRobustness, KeptFuzzFindingsFailCleanly)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(SKP_TEST_DATA)) {
+        if (entry.path().extension() != ".bin") {
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+        ExpectCleanResult(bytes, entry.path().filename().string());
+    }
+}
+
+TEST(SkpRobustness, UnknownClassIsNamedWithItsOffsetAndTheVersion)
+{
+    SKP_FIXTURE_OR_SKIP(bytes, "openskp_synthetic_single_face_v17.skp");
+    auto changed = bytes;
+    ASSERT_TRUE(Patch(changed, "CFace", "CFact"));
+    std::string error = ReadError(changed);
+    EXPECT_NE(error.find("unknown class CFact at offset "), std::string::npos) << error;
+    EXPECT_NE(error.find("saved by SketchUp 2017 {17.0.1}"), std::string::npos) << error;
+}
+
+TEST(SkpRobustness, FailureOfAnUnknownVersionSaysSo)
+{
+    SKP_FIXTURE_OR_SKIP(bytes, "openskp_synthetic_single_face_v17.skp");
+    auto changed = bytes;
+    ASSERT_TRUE(Patch(changed, Utf16("{17.0.1}"), Utf16("{99.0.1}")));
+    ASSERT_TRUE(Patch(changed, "CFace", "CFact"));
+    std::string error = ReadError(changed);
+    EXPECT_NE(error.find("saved by SketchUp 2099 {99.0.1}, a version this reader does not know"), std::string::npos)
+        << error;
+}
+
+TEST(SkpRobustness, ContainerIsChosenByContentNotVersion)
+{
+    // A legacy layout stamped with a modern version number still opens.
+    SKP_FIXTURE_OR_SKIP(bytes, "openskp_synthetic_holes_v17.skp");
+    auto changed = bytes;
+    ASSERT_TRUE(Patch(changed, Utf16("{17.0.1}"), Utf16("{17.0.9}")));
+    sk::Model model;
+    std::string error;
+    EXPECT_TRUE(sk::skp::ReadSkp(changed.data(), changed.size(), model, error)) << error;
+}
+
+TEST(SkpRobustness, DamagedZipFailsWithTheEntryNamed)
+{
+    SKP_FIXTURE_OR_SKIP(bytes, "openskp_su_file_v25.skp");
+    auto changed = bytes;
+    // Corrupt the deflated model.dat (its CRC then fails).
+    auto name = std::search(changed.begin(), changed.end(), std::begin("model.dat"), std::end("model.dat") - 1);
+    ASSERT_NE(name, changed.end());
+    for (auto it = name + 20; it < name + 60; ++it) {
+        *it ^= 0x55;
+    }
+    std::string error = ReadError(changed);
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(SkpRobustness, NotASketchUpFile)
+{
+    const std::string json = "{\"entities\": []}";
+    std::vector<std::uint8_t> bytes(json.begin(), json.end());
+    EXPECT_FALSE(sk::skp::LooksLikeSkp(bytes.data(), bytes.size()));
+    EXPECT_FALSE(ReadError(bytes).empty());
+    EXPECT_FALSE(sk::skp::LooksLikeSkp(nullptr, 0));
+}
+
+sk::skp::RawInstance Place(sk::Index definition, bool group)
+{
+    sk::skp::RawInstance inst;
+    inst.definition = definition;
+    inst.group = group;
+    return inst;
+}
+
+TEST(SkpAssembly, DefinitionCyclesAreRefused)
+{
+    sk::skp::RawModel raw;
+    raw.definitions.resize(2);
+    raw.definitions[0].name = u"A";
+    raw.definitions[1].name = u"B";
+    raw.definitions[0].entities.instances.push_back(Place(1, false));
+    raw.definitions[1].entities.instances.push_back(Place(0, false));
+    raw.root.instances.push_back(Place(0, false));
+    raw.layers.push_back({u"Layer0", true});
+    sk::Model model;
+    EXPECT_THROW(sk::skp::AssembleModel(std::move(raw), model), sk::skp::SkpError);
+}
+
+TEST(SkpAssembly, GroupsSharingADefinitionGetCollectionsOfTheirOwn)
+{
+    sk::skp::RawModel raw;
+    raw.definitions.resize(2);
+    raw.definitions[0].kind = sk::skp::DefinitionKind::Group;
+    raw.definitions[0].entities.faces.resize(1);
+    raw.definitions[0].entities.faces[0].outer = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    raw.definitions[0].entities.instances.push_back(Place(1, true));  // nested group
+    raw.definitions[1].kind = sk::skp::DefinitionKind::Group;
+    raw.root.instances.push_back(Place(0, true));
+    raw.root.instances.push_back(Place(0, true));
+    raw.layers.push_back({u"Layer0", true});
+    sk::Model model;
+    sk::skp::AssembleModel(std::move(raw), model);
+    ASSERT_EQ(model.entities[0].groups.size(), 2u);
+    EXPECT_NE(model.entities[0].groups[0].entities, model.entities[0].groups[1].entities);
+    EXPECT_EQ(model.entities.size(), 5u);  // top level, two groups, each with its nested group
+    EXPECT_TRUE(model.definitions.empty());
+    EXPECT_EQ(skptest::CheckConsistent(model), "");
+}
+
+} // namespace

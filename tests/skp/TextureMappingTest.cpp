@@ -1,0 +1,128 @@
+// Transforms, texture placement maths, strings and image sizes on small inputs.
+#include "sketchup/skp/ByteCursor.h"
+#include "sketchup/skp/ImageSize.h"
+#include "sketchup/skp/MfcString.h"
+#include "sketchup/skp/TextureMapping.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using sk::skp::SkpError;
+
+TEST(SkpTransform, StoredRowsBecomeColumnsAndTheScaleIsDividedOut)
+{
+    // x' = 2y + 10, y' = 3x + 20, z' = z + 30, all over a homogeneous 2.
+    std::array<double, 13> m = {0, 4, 0, 6, 0, 0, 0, 0, 2, 20, 40, 60, 2};
+    sk::Transform t = sk::skp::MakeTransform(m, 0);
+    sk::Transform want = {0, 3, 0, 0, 2, 0, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1};
+    for (std::size_t i = 0; i < 16; ++i) {
+        EXPECT_DOUBLE_EQ(t[i], want[i]) << i;
+    }
+}
+
+TEST(SkpTransform, ZeroScaleOrNonFiniteValuesAreRefused)
+{
+    std::array<double, 13> m = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0};
+    EXPECT_THROW(sk::skp::MakeTransform(m, 0), SkpError);
+    m[12] = 1;
+    m[4] = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_THROW(sk::skp::MakeTransform(m, 0), SkpError);
+}
+
+std::array<double, 3> Apply(const sk::TexturePlacement& p, double x, double y, double z)
+{
+    const auto& m = p.map;
+    return {m[0] * x + m[1] * y + m[2] * z + m[3], m[4] * x + m[5] * y + m[6] * z + m[7],
+            m[8] * x + m[9] * y + m[10] * z + m[11]};
+}
+
+TEST(SkpPlacement, PositionedSideUsesTheInverseOfItsMatrix)
+{
+    // The positioned root face of SketchUp's uv_tile_at model, tile 20 inches.
+    sk::skp::SideMapping side;
+    side.matrix = {0.5, 0, 0, 0, 1, 0, 10, -20, 1};
+    side.flags = 1;
+    auto p = sk::skp::MakePlacement(side, {0, 0, 1}, 20, 20, 0);
+    ASSERT_TRUE(p);
+    auto stq = Apply(*p, 30, 60, 0);
+    EXPECT_NEAR(stq[0] / stq[2], 2, 1e-12);
+    EXPECT_NEAR(stq[1] / stq[2], 4, 1e-12);
+}
+
+TEST(SkpPlacement, DownwardFacesFlipTheirYAxis)
+{
+    auto up = sk::skp::DefaultPlacement({0, 0, 1}, 10, 10);
+    auto down = sk::skp::DefaultPlacement({0, 0, -1}, 10, 10);
+    ASSERT_TRUE(up && down);
+    EXPECT_NEAR(Apply(*up, 5, 5, 0)[1], 0.5, 1e-12);
+    EXPECT_NEAR(Apply(*down, 5, 5, 0)[1], -0.5, 1e-12);
+    // A wall facing -Y: x runs along +X, y up.
+    auto wall = sk::skp::DefaultPlacement({0, -1, 0}, 10, 10);
+    EXPECT_NEAR(Apply(*wall, 10, 0, 0)[0], 1, 1e-12);
+    EXPECT_NEAR(Apply(*wall, 0, 0, 10)[1], 1, 1e-12);
+}
+
+TEST(SkpPlacement, NoFlagsOrNoTextureMeansTheDefault)
+{
+    sk::skp::SideMapping side;
+    side.matrix = {2, 0, 0, 0, 2, 0, 0, 0, 1};
+    EXPECT_FALSE(sk::skp::MakePlacement(side, {0, 0, 1}, 20, 20, 0));
+    side.flags = 1;
+    EXPECT_FALSE(sk::skp::MakePlacement(side, {0, 0, 1}, 0, 20, 0));
+}
+
+TEST(SkpPlacement, SingularMatrixIsRefused)
+{
+    sk::skp::SideMapping side;
+    side.matrix = {1, 2, 0, 2, 4, 0, 0, 0, 1};
+    side.flags = 1;
+    EXPECT_THROW(sk::skp::MakePlacement(side, {0, 0, 1}, 20, 20, 0), SkpError);
+}
+
+std::u16string ReadString(const std::vector<std::uint8_t>& bytes)
+{
+    sk::skp::ByteCursor in(bytes.data(), bytes.size());
+    return sk::skp::ReadMfcString(in);
+}
+
+TEST(SkpMfcString, AllThreeLengthFormsAndTheirLimits)
+{
+    EXPECT_EQ(ReadString({0xFF, 0xFE, 0xFF, 0x02, 'h', 0, 'i', 0}), u"hi");
+    EXPECT_EQ(ReadString({0xFF, 0xFE, 0xFF, 0xFF, 0x01, 0x00, 'x', 0}), u"x");
+    EXPECT_EQ(ReadString({0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00}), u"");
+    EXPECT_THROW(ReadString({0xFF, 0xFE, 0xFF, 0x02, 'h', 0, 'i'}), SkpError);          // cut short
+    EXPECT_THROW(ReadString({0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}), SkpError);  // huge
+    EXPECT_THROW(ReadString({0xFF, 0xFF, 0xFF, 0x00}), SkpError);                       // no marker
+}
+
+TEST(SkpByteCursor, CountsBeyondTheBytesLeftAreRefused)
+{
+    std::vector<std::uint8_t> bytes = {3, 0, 0, 0, 1, 2, 3, 4, 5, 6};
+    sk::skp::ByteCursor fits(bytes.data(), bytes.size());
+    EXPECT_EQ(fits.count(2, "item"), 3u);  // exactly the 6 bytes left
+    bytes[0] = 4;
+    sk::skp::ByteCursor over(bytes.data(), bytes.size());
+    EXPECT_THROW(over.count(2, "item"), SkpError);
+}
+
+TEST(SkpImageSize, PngJpegAndDamagedHeaders)
+{
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                     0, 0, 1, 0, 0, 0, 0, 64};
+    auto size = sk::skp::SniffImageSize(png.data(), png.size());
+    EXPECT_EQ(size.width, 256);
+    EXPECT_EQ(size.height, 64);
+    std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0, 0xFF, 0xC0, 0, 11, 8, 0, 32, 0, 48, 3};
+    size = sk::skp::SniffImageSize(jpeg.data(), jpeg.size());
+    EXPECT_EQ(size.width, 48);
+    EXPECT_EQ(size.height, 32);
+    jpeg.resize(15);
+    EXPECT_EQ(sk::skp::SniffImageSize(jpeg.data(), jpeg.size()).width, 0);
+    png[16] = 0x7F;  // absurd width
+    EXPECT_EQ(sk::skp::SniffImageSize(png.data(), png.size()).width, 0);
+}
+
+} // namespace
