@@ -199,6 +199,23 @@ TEST(Loader, ExampleModelOpens)
     EXPECT_GT(sktest::Faces(model.TopLevel()).size(), 0u);
 }
 
+// The complete example of the format's documentation stays valid.
+TEST(Loader, DocumentedExampleOpens)
+{
+    const auto doc = ReadFile(std::string(SKETCHUP_DOCS) + "/model-format.md");
+    const std::string text(doc.begin(), doc.end());
+    const std::size_t start = text.find("```json\n");
+    ASSERT_NE(start, std::string::npos);
+    const std::size_t end = text.find("```", start + 8);
+    ASSERT_NE(end, std::string::npos);
+    ScratchFolder folder;
+    folder.Write("brick.png", ReadFile(std::string(SKETCHUP_EXAMPLES) + "/brick.png"));
+    const auto result = LoadText(text.substr(start + 8, end - start - 8), folder.Path().string());
+    ASSERT_NE(result.model, nullptr) << result.error;
+    EXPECT_EQ(result.model->entities.size(), 3u);
+    EXPECT_EQ(result.model->entities[0].instances[1].transform[0], -1.0);
+}
+
 // Inputs the fuzzer found once: each must fail cleanly.
 TEST(Loader, KeptFuzzFindingsFailCleanly)
 {
