@@ -37,10 +37,16 @@ private:
 // given: the copy is the tree itself, since the builder drops it right after.
 class HandedOverPart : public ZVFrame {
 public:
-    explicit HandedOverPart(std::unique_ptr<ZVFrame> part) : m_part(std::move(part)) {}
+    explicit HandedOverPart(std::unique_ptr<ZVFrame> part) : m_part(std::move(part))
+    {
+        ZVFrame::SetName(m_part->Name().GetBuffer());
+    }
 
-    void SetName(const char16_t* name) override { m_part->SetName(name); }
-    void GetName(ZVString& name) const override { m_part->GetName(name); }
+    void SetName(const char16_t* name) override
+    {
+        ZVFrame::SetName(name);
+        m_part->SetName(name);
+    }
     ZVFrame* Clone() const override { return m_part ? m_part.release() : new ZVFrame(); }
 
 private:

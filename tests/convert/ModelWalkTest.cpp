@@ -1,0 +1,371 @@
+// The walk: one part per visible instance and group, names, visibility,
+// transforms down the levels, failures of nested levels.
+#include "ConversionRun.h"
+#include "convert/K2XConverterEx.h"
+#include "convert/ResultCodes.h"
+#include "platform/Utf.h"
+#include "script/ZVFrame.h"
+#include "script/ZVScene.h"
+#include "sketchup/FaultInjection.h"
+
+#include <gtest/gtest.h>
+
+namespace convert_test {
+namespace {
+
+sk::Instance InstanceOf(sk::Index definition, const std::u16string& name = u"",
+                        sk::Transform transform = sk::kIdentityTransform)
+{
+    sk::Instance instance;
+    instance.name = name;
+    instance.definition = definition;
+    instance.transform = transform;
+    return instance;
+}
+
+sk::Group GroupOf(sk::Index entities, const std::u16string& name = u"",
+                  sk::Transform transform = sk::kIdentityTransform)
+{
+    sk::Group group;
+    group.name = name;
+    group.entities = entities;
+    group.transform = transform;
+    return group;
+}
+
+// A group with an empty entities list of its own, at the top level.
+void AddEmptyGroup(sk::Model& model, const std::u16string& name = u"")
+{
+    const sk::Index entities = AddEntities(model);
+    model.entities[0].groups.push_back(GroupOf(entities, name));
+}
+
+TEST(ModelWalk, PartsAreNamedAfterInstanceDefinitionOrDefault)
+{
+    sk::Model model = EmptyModel();
+    const sk::Index inner = AddEntities(model);
+    model.entities[inner].faces.push_back(Square());
+    const sk::Index named = AddDefinition(model, u"Window", inner);
+    const sk::Index unnamed = AddDefinition(model, u"", inner);
+    AddEmptyGroup(model, u"Fence");
+    AddEmptyGroup(model);
+    model.entities[0].instances.push_back(InstanceOf(named, u"Door"));
+    model.entities[0].instances.push_back(InstanceOf(named));
+    model.entities[0].instances.push_back(InstanceOf(unnamed));
+
+    ConversionRun run;
+    ASSERT_EQ(run.Convert(model), k2x::kOk);
+    const zvs::File file = run.Read();
+    const auto& children = file.parts.at(0).children;
+    ASSERT_EQ(children.size(), 5u);
+    // Instances first, then groups, each in list order.
+    EXPECT_EQ(children[0].name, u"Door");
+    EXPECT_EQ(children[1].name, u"Window");
+    EXPECT_EQ(children[2].name, u"SKPComponent");
+    EXPECT_EQ(children[3].name, u"Fence");
+    EXPECT_EQ(children[4].name, u"SKPGroup");
+    for (const auto& child : children) {
+        EXPECT_EQ(child.pmid[0], -1);
+        EXPECT_EQ(child.pmid[1], 0);
+    }
+    EXPECT_EQ(children[0].shapes.size(), 1u);
+}
+
+TEST(ModelWalk, VisibilityOfInstancesGroupsAndFaces)
+{
+    struct Case {
+        const char* what;
+        bool hidden;
+        std::u16string layerName;  // empty: the default layer
+        bool layerVisible;
+        bool instanceShown;
+        bool faceShown;
+    };
+    const Case cases[] = {
+        {"plain", false, u"", true, true, true},
+        {"hidden itself", true, u"", true, false, false},
+        {"hidden layer", false, u"Walls", false, false, false},
+        {"hidden Layer0", false, u"Layer0", false, false, true},
+        {"hidden LAYER0 in other case", false, u"lAYER0", false, false, true},
+        {"shown other layer", false, u"Walls", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sk::Model model = EmptyModel();
+        sk::Index layer = 0;
+        if (c.layerName == u"Layer0") {
+            model.layers[0].visible = c.layerVisible;
+        } else if (!c.layerName.empty()) {
+            model.layers.push_back({c.layerName, c.layerVisible});
+            layer = 1;
+        }
+        const sk::Index inner = AddEntities(model);
+        model.entities[inner].faces.push_back(Square());
+        sk::Instance instance = InstanceOf(AddDefinition(model, u"D", inner));
+        instance.hidden = c.hidden;
+        instance.layer = layer;
+        model.entities[0].instances.push_back(instance);
+        sk::Group group = GroupOf(AddEntities(model));
+        model.entities[group.entities].faces.push_back(Square());
+        group.hidden = c.hidden;
+        group.layer = layer;
+        model.entities[0].groups.push_back(group);
+        sk::Face face = Square();
+        face.hidden = c.hidden;
+        face.layer = layer;
+        model.entities[0].faces.push_back(face);
+
+        ConversionRun run;
+        ASSERT_EQ(run.Convert(model), k2x::kOk);
+        const zvs::File file = run.Read();
+        EXPECT_EQ(file.parts.at(0).children.size(), c.instanceShown ? 2u : 0u);
+        EXPECT_EQ(file.parts.at(0).shapes.size(), c.faceShown ? 1u : 0u);
+    }
+}
+
+TEST(ModelWalk, TransformsComposeDownTheLevelsInMetres)
+{
+    // An instance at (10, 0, 0) inches inside a group at (0, 20, 0) inches.
+    sk::Model model = EmptyModel();
+    const sk::Index definitionEntities = AddEntities(model);
+    model.entities[definitionEntities].faces.push_back(Triangle());
+    const sk::Index groupEntities = AddEntities(model);
+    model.entities[groupEntities].instances.push_back(
+        InstanceOf(AddDefinition(model, u"T", definitionEntities), u"", Translation(10, 0, 0)));
+    model.entities[0].groups.push_back(GroupOf(groupEntities, u"G", Translation(0, 20, 0)));
+
+    ConversionRun run;
+    ASSERT_EQ(run.Convert(model), k2x::kOk);
+    const zvs::File file = run.Read();
+    const auto& instancePart = file.parts.at(0).children.at(0).children.at(0);
+    ASSERT_EQ(instancePart.shapes.size(), 1u);
+    const zvs::Vec3 origin = instancePart.shapes[0].vertices.at(0);
+    EXPECT_FLOAT_EQ(origin.x, 0.254f);
+    EXPECT_FLOAT_EQ(origin.y, 0.508f);
+    EXPECT_FLOAT_EQ(origin.z, 0.0f);
+    // Parts carry no transform of their own.
+    EXPECT_EQ(instancePart.position.x, 0.0f);
+    EXPECT_EQ(instancePart.scale.x, 1.0f);
+}
+
+TEST(ModelWalk, EachInstanceGetsItsOwnCopyOfTheGeometry)
+{
+    sk::Model model = EmptyModel();
+    const sk::Index inner = AddEntities(model);
+    model.entities[inner].faces.push_back(Triangle());
+    const sk::Index definition = AddDefinition(model, u"Post", inner);
+    for (int i = 0; i < 3; ++i) {
+        model.entities[0].instances.push_back(InstanceOf(definition, u"", Translation(100.0 * i, 0, 0)));
+    }
+    ConversionRun run;
+    ASSERT_EQ(run.Convert(model), k2x::kOk);
+    const zvs::File file = run.Read();
+    ASSERT_EQ(file.parts.at(0).children.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const auto& part = file.parts[0].children[static_cast<std::size_t>(i)];
+        EXPECT_EQ(part.name, u"Post");
+        ASSERT_EQ(part.shapes.size(), 1u);
+        EXPECT_FLOAT_EQ(part.shapes[0].vertices.at(0).x, static_cast<float>(2.54 * i));
+    }
+}
+
+TEST(ModelWalk, DeepNestingKeepsEveryLevel)
+{
+    // 20 nested groups, each moved 1 inch along x, a triangle at the bottom.
+    sk::Model model = EmptyModel();
+    sk::Index parent = 0;
+    for (int level = 0; level < 20; ++level) {
+        const sk::Index entities = AddEntities(model);
+        model.entities[parent].groups.push_back(GroupOf(entities, u"L", Translation(1, 0, 0)));
+        parent = entities;
+    }
+    model.entities[parent].faces.push_back(Triangle());
+    ConversionRun run;
+    ASSERT_EQ(run.Convert(model), k2x::kOk);
+    const zvs::File file = run.Read();
+    const zvs::Part* part = &file.parts.at(0);
+    for (int level = 0; level < 20; ++level) {
+        ASSERT_EQ(part->children.size(), 1u);
+        part = &part->children[0];
+    }
+    ASSERT_EQ(part->shapes.size(), 1u);
+    EXPECT_NEAR(part->shapes[0].vertices.at(0).x, 20 * 0.0254, 1e-6);
+}
+
+TEST(ModelWalk, FailedListQueriesSkipOnlyThatKind)
+{
+    struct Case {
+        const char* what;
+        sk::Operation operation;
+        bool shorten;
+        std::size_t children;
+    };
+    const Case cases[] = {
+        {"instance list short", sk::Operation::EntitiesGetInstances, true, 1},
+        {"instance list fails", sk::Operation::EntitiesGetInstances, false, 1},
+        {"instance count fails", sk::Operation::EntitiesGetNumInstances, false, 1},
+        {"group list short", sk::Operation::EntitiesGetGroups, true, 2},
+        {"group count fails", sk::Operation::EntitiesGetNumGroups, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sk::Model model = EmptyModel();
+        const sk::Index inner = AddEntities(model);
+        const sk::Index definition = AddDefinition(model, u"D", inner);
+        model.entities[0].instances.push_back(InstanceOf(definition));
+        model.entities[0].instances.push_back(InstanceOf(definition));
+        AddEmptyGroup(model);
+        model.entities[0].faces.push_back(Square());
+        ConversionRun run;
+        const std::u16string path = run.WriteModel(model);
+        sk::FaultScope faults;
+        if (c.shorten) {
+            sk::ShortenList(c.operation, 1);
+        } else {
+            sk::FailOperation(c.operation);
+        }
+        ASSERT_EQ(run.ConvertFile(path), k2x::kOk);
+        const zvs::File file = run.Read();
+        EXPECT_EQ(file.parts.at(0).children.size(), c.children);
+        EXPECT_EQ(file.parts.at(0).shapes.size(), 1u);
+    }
+}
+
+TEST(ModelWalk, ChildWithoutReadableContentsStaysEmpty)
+{
+    // A definition whose entities cannot be read must not make the walk fall
+    // back to the model's top level (which holds the instance itself).
+    for (const sk::Operation operation :
+         {sk::Operation::ComponentDefinitionGetEntities, sk::Operation::ComponentInstanceGetDefinition,
+          sk::Operation::GroupGetEntities}) {
+        sk::Model model = EmptyModel();
+        const sk::Index inner = AddEntities(model);
+        model.entities[inner].faces.push_back(Square());
+        model.entities[0].instances.push_back(InstanceOf(AddDefinition(model, u"D", inner), u"I"));
+        AddEmptyGroup(model, u"G");
+        model.entities[0].faces.push_back(Triangle());
+        ConversionRun run;
+        const std::u16string path = run.WriteModel(model);
+        sk::FaultScope faults;
+        sk::FailOperation(operation);
+        ASSERT_EQ(run.ConvertFile(path), k2x::kOk);
+        const zvs::File file = run.Read();
+        ASSERT_EQ(file.parts.at(0).children.size(), 2u);
+        for (const auto& child : file.parts[0].children) {
+            EXPECT_TRUE(child.children.empty());
+        }
+        EXPECT_EQ(zvs::CountTriangles(file), operation == sk::Operation::GroupGetEntities ? 3u : 1u);
+    }
+}
+
+TEST(ModelWalk, FailedNameAndTransformQueriesFallBackToDefaults)
+{
+    sk::Model model = EmptyModel();
+    const sk::Index inner = AddEntities(model);
+    model.entities[inner].faces.push_back(Triangle());
+    model.entities[0].instances.push_back(
+        InstanceOf(AddDefinition(model, u"Def", inner), u"Inst", Translation(100, 0, 0)));
+    AddEmptyGroup(model, u"Grp");
+    ConversionRun run;
+    const std::u16string path = run.WriteModel(model);
+    sk::FaultScope faults;
+    sk::FailOperation(sk::Operation::ComponentInstanceGetName);
+    sk::FailOperation(sk::Operation::ComponentDefinitionGetName);
+    sk::FailOperation(sk::Operation::GroupGetName);
+    sk::FailOperation(sk::Operation::ComponentInstanceGetTransform);
+    ASSERT_EQ(run.ConvertFile(path), k2x::kOk);
+    const zvs::File file = run.Read();
+    ASSERT_EQ(file.parts.at(0).children.size(), 2u);
+    EXPECT_EQ(file.parts[0].children[0].name, u"SKPComponent");
+    EXPECT_EQ(file.parts[0].children[1].name, u"SKPGroup");
+    // The identity stands in for the transform that could not be read.
+    EXPECT_EQ(file.parts[0].children[0].shapes.at(0).vertices.at(0).x, 0.0f);
+}
+
+TEST(ModelWalk, MappingFailureInANestedLevelLosesOnlyThatLevel)
+{
+    sk::Model model = EmptyModel();
+    const sk::Index red = AddColor(model, u"Red", 255, 0, 0);
+    const sk::Index wood = AddTextured(model, u"Wood", u"wood.bmp", TinyBmp());
+    const sk::Index inner = AddEntities(model);
+    sk::Face coloured = Square();
+    coloured.front.material = red;
+    sk::Face textured = Square(5, 0);
+    textured.front.material = wood;
+    model.entities[inner].faces = {coloured, textured};
+    model.entities[0].groups.push_back(GroupOf(inner, u"Broken"));
+    sk::Face top = Triangle();
+    top.front.material = red;
+    model.entities[0].faces.push_back(top);
+
+    ConversionRun run;
+    const std::u16string path = run.WriteModel(model);
+    sk::FaultScope faults;
+    sk::FailOperation(sk::Operation::TextureWriteToFile);
+    ::testing::internal::CaptureStdout();
+    // The failure stays inside the group: the top level converts.
+    ASSERT_EQ(run.ConvertFile(path), k2x::kOk);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "テクスチャが取得できませんでした。\n");
+    const zvs::File file = run.Read();
+    ASSERT_EQ(file.parts.at(0).children.size(), 1u);
+    // The group's coloured square was pending when its level stopped: it is
+    // discarded, not handed to the parent.
+    EXPECT_TRUE(file.parts[0].children[0].shapes.empty());
+    ASSERT_EQ(file.parts[0].shapes.size(), 1u);
+    EXPECT_EQ(file.parts[0].shapes[0].faces.size(), 1u);
+}
+
+TEST(ModelWalk, CancelBeforeTheWalkCreatesNothing)
+{
+    sk::Model model = EmptyModel();
+    const sk::Index inner = AddEntities(model);
+    model.entities[inner].faces.push_back(Square());
+    model.entities[0].instances.push_back(InstanceOf(AddDefinition(model, u"D", inner)));
+    model.entities[0].faces.push_back(Square());
+    ConversionRun run;
+    const std::u16string path = run.WriteModel(model);
+
+    k2x::K2XConverterEx converter(run.TempFolder());
+    converter.Initialize();
+    ASSERT_EQ(converter.LoadModel(path), k2x::kOk);
+    const volatile std::uint8_t cancel = 1;
+    converter.m_pCancel = &cancel;
+    ZVScene scene;
+    ZVFrame root;
+    EXPECT_EQ(converter.ConvertEntities(SUEntitiesHandle{}, &k2x::kIdentity, &root, &scene), k2x::kCancelled);
+    EXPECT_EQ(root.GetChildCount(), 0u);
+    EXPECT_EQ(root.GetShapeCount(), 0u);
+    EXPECT_EQ(converter.ConvertEntities(SUEntitiesHandle{}, nullptr, &root, &scene), k2x::kUnavailable);
+    converter.Terminate();
+}
+
+TEST(ModelWalk, ProgressIsPostedOncePerFaceHandle)
+{
+    sk::Model model = EmptyModel();
+    sk::Face hidden = Square();
+    hidden.hidden = true;
+    model.entities[0].faces = {Square(), hidden, Triangle()};
+    ConversionRun run;
+    const std::u16string path = run.WriteModel(model);
+
+    k2x::K2XConverterEx converter(run.TempFolder());
+    converter.Initialize();
+    ASSERT_EQ(converter.LoadModel(path), k2x::kOk);
+    static int posted = 0;
+    posted = 0;
+    k2x::ProgressWindow window;
+    window.post = [](void*, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+        if (message == k2x::kProgressMessage && wParam == 1 && lParam == 0) {
+            ++posted;
+        }
+    };
+    converter.m_hProgressWnd = &window;
+    ZVScene scene;
+    ZVFrame root;
+    EXPECT_EQ(converter.ConvertEntities(SUEntitiesHandle{}, &k2x::kIdentity, &root, &scene), k2x::kOk);
+    EXPECT_EQ(posted, 3);
+    converter.Terminate();
+}
+
+} // namespace
+} // namespace convert_test
