@@ -1,0 +1,218 @@
+// K2X_Convert end to end on generated models of 100k, 400k and 1.6M
+// triangles: flat, and the same geometry 20 levels deep. Peak memory is
+// measured in a fresh process (this program started again with
+// --convert-once) so that building the models does not count.
+#include "convert/K2XConvert.h"
+#include "platform/Utf.h"
+#include "sketchup/ModelGenerator.h"
+#include "sketchup/ModelJson.h"
+
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Faces per part stay well below the 65535 shapes a part record can count.
+constexpr std::size_t kFacesPerGroup = 20000;
+constexpr int kDeepLevels = 20;
+
+std::size_t Triangles(const sk::Face& face)
+{
+    std::size_t vertices = face.outer.size();
+    for (const auto& hole : face.inner) {
+        vertices += hole.size();
+    }
+    return vertices + 2 * face.inner.size() - 2;
+}
+
+// The generated faces, spread over top-level groups (flat) or over groups at
+// the bottom of a chain of nested groups (deep): the same geometry either way.
+sk::Model Arrange(const sk::Model& source, bool deep)
+{
+    sk::Model model = source;
+    std::vector<sk::Face> faces = std::move(model.entities[0].faces);
+    model.entities[0].faces.clear();
+    sk::Index parent = 0;
+    if (deep) {
+        for (int level = 1; level < kDeepLevels; ++level) {
+            model.entities.emplace_back();
+            const auto entities = static_cast<sk::Index>(model.entities.size() - 1);
+            sk::Group group;
+            group.name = u"Level";
+            group.entities = entities;
+            model.entities[static_cast<std::size_t>(parent)].groups.push_back(group);
+            parent = entities;
+        }
+    }
+    for (std::size_t first = 0; first < faces.size(); first += kFacesPerGroup) {
+        model.entities.emplace_back();
+        const auto entities = static_cast<sk::Index>(model.entities.size() - 1);
+        const std::size_t last = std::min(faces.size(), first + kFacesPerGroup);
+        model.entities.back().faces.assign(faces.begin() + static_cast<std::ptrdiff_t>(first),
+                                           faces.begin() + static_cast<std::ptrdiff_t>(last));
+        sk::Group group;
+        group.name = u"Block";
+        group.entities = entities;
+        model.entities[static_cast<std::size_t>(parent)].groups.push_back(group);
+    }
+    return model;
+}
+
+struct ModelFiles {
+    std::string flat;
+    std::string deep;
+    std::size_t triangles = 0;
+};
+
+fs::path Folder()
+{
+    static const fs::path folder = [] {
+        std::string pattern = (fs::temp_directory_path() / "trivane-bench-convert-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::fprintf(stderr, "cannot create a scratch folder\n");
+            std::exit(1);
+        }
+        return fs::path(pattern);
+    }();
+    return folder;
+}
+
+// Model files for about `target` triangles, written once.
+const ModelFiles& FilesFor(std::size_t target)
+{
+    static std::map<std::size_t, ModelFiles> cache;
+    auto it = cache.find(target);
+    if (it != cache.end()) {
+        return it->second;
+    }
+    sk::GeneratorOptions options;
+    options.minVertices = 4;
+    options.maxVertices = 16;
+    options.faces = target / 8;
+    sk::Model model = sk::GenerateModel(options);
+    std::size_t triangles = 0;
+    for (const sk::Face& face : model.entities[0].faces) {
+        triangles += Triangles(face);
+    }
+    // One correction brings the count close to the target.
+    options.faces = static_cast<std::size_t>(static_cast<double>(options.faces) * target / triangles);
+    model = sk::GenerateModel(options);
+    ModelFiles files;
+    for (const sk::Face& face : model.entities[0].faces) {
+        files.triangles += Triangles(face);
+    }
+    std::string error;
+    files.flat = (Folder() / ("flat-" + std::to_string(target) + ".json")).string();
+    files.deep = (Folder() / ("deep-" + std::to_string(target) + ".json")).string();
+    if (!sk::WriteModelJsonFile(Arrange(model, false), files.flat, {}, error) ||
+        !sk::WriteModelJsonFile(Arrange(model, true), files.deep, {}, error)) {
+        std::fprintf(stderr, "cannot write a model file: %s\n", error.c_str());
+        std::exit(1);
+    }
+    return cache.emplace(target, std::move(files)).first->second;
+}
+
+std::int32_t ConvertOnce(const std::string& modelPath, const std::string& outPath)
+{
+    const std::u16string model = platform::FromUtf8(modelPath);
+    const std::u16string temp = platform::FromUtf8(Folder().string()) + u"/";
+    const std::u16string out = platform::FromUtf8(outPath);
+    return K2X_Convert(model.c_str(), temp.c_str(), out.c_str(), u"Bench");
+}
+
+void Convert(benchmark::State& state, bool deep)
+{
+    const ModelFiles& files = FilesFor(static_cast<std::size_t>(state.range(0)));
+    const std::string out = (Folder() / "out.zvs").string();
+    for (auto _ : state) {
+        const std::int32_t r = ConvertOnce(deep ? files.deep : files.flat, out);
+        if (r != 0) {
+            state.SkipWithError(("conversion failed: " + std::to_string(r)).c_str());
+            return;
+        }
+    }
+    state.counters["triangles"] = static_cast<double>(files.triangles);
+    state.counters["zvs_MB"] = static_cast<double>(fs::file_size(out)) / 1e6;
+}
+
+void ConvertFlat(benchmark::State& state)
+{
+    Convert(state, false);
+}
+
+void ConvertDeep(benchmark::State& state)
+{
+    Convert(state, true);
+}
+
+BENCHMARK(ConvertFlat)->Arg(100000)->Arg(400000)->Arg(1600000)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(ConvertDeep)->Arg(100000)->Arg(400000)->Arg(1600000)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// Peak resident memory of one conversion in a fresh process, against the
+// size of the file it writes.
+void PeakMemory(benchmark::State& state)
+{
+    const ModelFiles& files = FilesFor(static_cast<std::size_t>(state.range(0)));
+    const std::string out = (Folder() / "peak.zvs").string();
+    double peakMb = 0;
+    for (auto _ : state) {
+        std::string self = fs::read_symlink("/proc/self/exe").string();
+        std::string flag = "--convert-once";
+        std::string model = files.flat;
+        std::string output = out;
+        char* argv[] = {self.data(), flag.data(), model.data(), output.data(), nullptr};
+        pid_t child = 0;
+        if (posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, environ) != 0) {
+            state.SkipWithError("cannot start the measuring process");
+            return;
+        }
+        int status = 0;
+        rusage usage{};
+        if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the measuring process failed");
+            return;
+        }
+        peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes
+    }
+    const double zvsMb = static_cast<double>(fs::file_size(out)) / (1024.0 * 1024.0);
+    const double modelMb = static_cast<double>(fs::file_size(files.flat)) / (1024.0 * 1024.0);
+    state.counters["peak_MiB"] = peakMb;
+    state.counters["zvs_MiB"] = zvsMb;
+    state.counters["model_file_MiB"] = modelMb;
+    state.counters["peak_per_zvs"] = peakMb / zvsMb;
+}
+BENCHMARK(PeakMemory)->Arg(1600000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--convert-once") == 0) {
+        return ConvertOnce(argv[2], argv[3]) == 0 ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    fs::remove_all(Folder(), ignored);
+    return 0;
+}
