@@ -19,7 +19,6 @@
 #include <fstream>
 #include <random>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -106,6 +105,14 @@ std::vector<Photo> MakePhotos(const fs::path& folder, int count)
     return photos;
 }
 
+std::string Quoted(const fs::path& path)
+{
+    std::string quoted(1, '\'');
+    quoted += path.string();
+    quoted += '\'';
+    return quoted;
+}
+
 double Seconds(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
@@ -123,37 +130,42 @@ long StatusKb(const char* field)
     return -1;
 }
 
-// Peak resident memory one conversion adds, measured in a child process.
+// Peak resident memory one conversion adds, measured in a fresh process of
+// this program so that nothing earlier has raised the peak already.
 long PeakKb(const Photo& photo, const fs::path& out)
 {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) {
+    std::string command = Quoted(fs::read_symlink("/proc/self/exe"));
+    command += " --measure ";
+    command += Quoted(photo.path);
+    command += ' ';
+    command += Quoted(out);
+    std::FILE* child = ::popen(command.c_str(), "r");
+    if (!child) {
         return -1;
     }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        std::ofstream("/proc/self/clear_refs") << "5"; // resets the peak to the current size
-        const long before = StatusKb("VmRSS:");
-        image::ConvertTextureImage(platform::FromUtf8(photo.path.string()), platform::FromUtf8(out.string()));
-        const long peak = StatusKb("VmHWM:") - before;
-        [[maybe_unused]] const auto written = ::write(pipeFds[1], &peak, sizeof peak);
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
     long peak = -1;
-    if (::read(pipeFds[0], &peak, sizeof peak) != sizeof peak) {
+    if (std::fscanf(child, "%ld", &peak) != 1) {
         peak = -1;
     }
-    ::close(pipeFds[0]);
-    ::waitpid(child, nullptr, 0);
+    ::pclose(child);
     return peak;
+}
+
+int Measure(const char* source, const char* target)
+{
+    const long before = StatusKb("VmRSS:");
+    image::ConvertTextureImage(platform::FromUtf8(source), platform::FromUtf8(target));
+    std::printf("%ld\n", StatusKb("VmHWM:") - before);
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--measure") {
+        return Measure(argv[2], argv[3]);
+    }
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     const fs::path folder = fs::path(platform::ToUtf8(platform::TempFolder())) /
                             ("bench_image_" + std::to_string(::getpid()));
@@ -175,9 +187,10 @@ int main(int argc, char** argv)
             image::ConvertTextureImage(platform::FromUtf8(photo.path.string()), platform::FromUtf8(ours.string()));
         const double oursSeconds = Seconds(Clock::now() - start);
 
-        const std::string command = "convert '" + photo.path.string() + "' -filter Box -resize " +
-                                    std::to_string(tw) + "x" + std::to_string(th) + "! -type TrueColor 'BMP3:" +
-                                    theirs.string() + "'";
+        std::string command = "convert ";
+        command += Quoted(photo.path);
+        command += " -filter Box -resize " + std::to_string(tw) + "x" + std::to_string(th) + "! -type TrueColor ";
+        command += Quoted("BMP3:" + theirs.string());
         const auto magickStart = Clock::now();
         const int magickStatus = std::system(command.c_str());
         const double magickSeconds = Seconds(Clock::now() - magickStart);
