@@ -1,11 +1,13 @@
 #include "sketchup/skp/LegacyReader.h"
 
 #include "sketchup/skp/ByteCursor.h"
+#include "sketchup/skp/FaceLoops.h"
 #include "sketchup/skp/ImageSize.h"
 #include "sketchup/skp/MfcString.h"
 #include "sketchup/skp/TextureMapping.h"
 
 #include <algorithm>
+#include <iterator>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -224,7 +226,7 @@ private:
     std::vector<std::vector<std::int32_t>> loops_;
     std::vector<DibRec> dibs_;
     std::vector<TexCoordsRec> texCoords_;
-    std::vector<Face> faces_;
+    std::vector<std::vector<Face>> faces_;  // a CFace may give more than one face
     std::vector<RawInstance> instances_;
     std::vector<std::size_t> loopStack_;
     bool modelLayers_ = false;
@@ -536,7 +538,9 @@ void Reader::ReadEntityList(RawEntities& target)
         }
         const Entry& e = entries_[ref.pos];
         if (e.cls == Cls::Face) {
-            target.faces.push_back(std::move(faces_[static_cast<std::size_t>(e.value)]));
+            auto& faces = faces_[static_cast<std::size_t>(e.value)];
+            std::move(faces.begin(), faces.end(), std::back_inserter(target.faces));
+            faces.clear();
         } else if (e.cls == Cls::ComponentInstance || e.cls == Cls::Group) {
             target.instances.push_back(std::move(instances_[static_cast<std::size_t>(e.value)]));
         }
@@ -997,11 +1001,12 @@ std::int32_t Reader::ReadFace(std::size_t at)
         throw SkpError("CFace without loops", at);
     }
     Face face;
+    std::vector<std::vector<std::int64_t>> loops;
     for (std::uint32_t i = 0; i < loopCount; ++i) {
         std::size_t loopAt = in_.fileOffset();
         const auto& uses = loops_[static_cast<std::size_t>(Expect(ReadObject(Cls::Loop), Cls::Loop, loopAt))];
-        std::vector<Point3> points;
-        points.reserve(uses.size());
+        std::vector<std::int64_t> ids;
+        ids.reserve(uses.size());
         std::int32_t first = -1, previousEnd = -1;
         for (std::int32_t u : uses) {
             const EdgeUseRec& use = edgeUses_[static_cast<std::size_t>(u)];
@@ -1015,16 +1020,12 @@ std::int32_t Reader::ReadFace(std::size_t at)
                 first = from;
             }
             previousEnd = to;
-            points.push_back(vertices_[static_cast<std::size_t>(from)]);
+            ids.push_back(from);
         }
         if (previousEnd != first) {
             throw SkpError("face loop does not close", loopAt);
         }
-        if (i == 0) {
-            face.outer = std::move(points);
-        } else {
-            face.inner.push_back(std::move(points));
-        }
+        loops.push_back(std::move(ids));
     }
     std::size_t backAt = in_.fileOffset();
     face.back.material = MaterialIndex(in_.u16(), backAt);
@@ -1046,7 +1047,10 @@ std::int32_t Reader::ReadFace(std::size_t at)
         place(face.front, rec.front);
         place(face.back, rec.back);
     }
-    faces_.push_back(std::move(face));
+    std::vector<Face> faces;
+    AppendFaces(
+        loops, [&](std::int64_t v) { return vertices_[static_cast<std::size_t>(v)]; }, normal, face, faces);
+    faces_.push_back(std::move(faces));
     return static_cast<std::int32_t>(faces_.size() - 1);
 }
 

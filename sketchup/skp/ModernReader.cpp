@@ -1,6 +1,7 @@
 #include "sketchup/skp/ModernReader.h"
 
 #include "sketchup/skp/ByteCursor.h"
+#include "sketchup/skp/FaceLoops.h"
 #include "sketchup/skp/ImageSize.h"
 #include "sketchup/skp/SkpError.h"
 #include "sketchup/skp/TextureMapping.h"
@@ -561,7 +562,7 @@ private:
             case kFaces:
                 for (const Rec& f : rec_.Children(list)) {
                     if (f.tag == kFace) {
-                        target.faces.push_back(ReadFace(f));
+                        ReadFace(f, target.faces);
                     }
                 }
                 break;
@@ -588,7 +589,7 @@ private:
         return it->second;
     }
 
-    Face ReadFace(const Rec& f)
+    void ReadFace(const Rec& f, std::vector<Face>& out)
     {
         Face face;
         DrawInfo draw = ReadDrawing(rec_.Need(f, kDrawing));
@@ -600,12 +601,12 @@ private:
         }
         std::vector<double> plane = rec_.Doubles(rec_.Need(f, kPlane), 4);
         Point3 normal{plane[0], plane[1], plane[2]};
-        std::size_t loopIndex = 0;
+        std::vector<std::vector<std::int64_t>> loops;
         for (const Rec& loop : rec_.Children(rec_.Need(f, kLoops))) {
             if (loop.tag != kLoop) {
                 continue;
             }
-            std::vector<Point3> points;
+            std::vector<std::int64_t> ids;
             std::uint64_t first = 0, previousEnd = 0;
             bool started = false;
             for (const Rec& co : rec_.Children(rec_.Need(loop, kCoEdges))) {
@@ -631,18 +632,15 @@ private:
                     started = true;
                 }
                 previousEnd = to;
-                points.push_back(VertexAt(from, co.at));
+                VertexAt(from, co.at);
+                ids.push_back(static_cast<std::int64_t>(from));
             }
             if (!started || previousEnd != first) {
                 throw SkpError("face loop does not close", loop.at);
             }
-            if (loopIndex++ == 0) {
-                face.outer = std::move(points);
-            } else {
-                face.inner.push_back(std::move(points));
-            }
+            loops.push_back(std::move(ids));
         }
-        if (face.outer.empty()) {
+        if (loops.empty()) {
             throw SkpError("face without loops", f.at);
         }
         if (draw.info) {
@@ -651,7 +649,8 @@ private:
                 PlaceSide(*positions, kBackPosition, normal, face.back);
             }
         }
-        return face;
+        AppendFaces(
+            loops, [&](std::int64_t v) { return VertexAt(static_cast<std::uint64_t>(v), f.at); }, normal, face, out);
     }
 
     void PlaceSide(const Rec& positions, std::uint16_t tag, const Point3& normal, FaceSide& side)

@@ -1,5 +1,6 @@
 #include "sketchup/skp/SkpReader.h"
 
+#include "sketchup/ModelValidation.h"
 #include "sketchup/skp/LegacyReader.h"
 #include "sketchup/skp/ModernReader.h"
 #include "sketchup/skp/SkpDetails.h"
@@ -66,6 +67,11 @@ bool ReadSkpCounted(const std::uint8_t* data, std::size_t size, Model& model, st
             *counts = CountRaw(raw);
         }
         AssembleModel(std::move(raw), model);
+        std::string invalid;
+        if (!ValidateModel(model, invalid)) {
+            error = "model read from the file fails its checks: " + invalid + " (" + Saved(header) + ")";
+            return false;
+        }
         return true;
     } catch (const SkpError& e) {
         const char* where = " at offset ";

@@ -1,12 +1,14 @@
 // Texture coordinates at known points of SketchUp's own test models.
 #include "SkpTestSupport.h"
 
+#include "sketchup/SketchUpApi.h"
 #include "sketchup/skp/SkpReader.h"
 #include "sketchup/skp/TextureMapping.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -74,6 +76,43 @@ TEST_P(UvOracle, FrontSideMapsPointsToTextureCoordinates)
         }
         best = std::min(best, worst);
     }
+    EXPECT_LT(best, 1e-4) << c.name;
+}
+
+// The same points through the operations the converter calls.
+TEST_P(UvOracle, OperationsGiveTheSameCoordinates)
+{
+    const UvCase& c = GetParam();
+    if (!skptest::LoadFixture(c.file)) {
+        GTEST_SKIP() << "shared .skp fixtures are not available";
+    }
+    std::string path = (std::filesystem::path(skptest::FixtureFolder()) / c.file).string();
+    SUModelHandle model{};
+    ASSERT_EQ(SUModelCreateFromFile(path.c_str(), &model), SU_OK);
+    SUEntitiesHandle entities{};
+    ASSERT_EQ(SUModelGetEntities(model, &entities), SU_OK);
+    std::size_t count = 0;
+    ASSERT_EQ(SUEntitiesGetNumFaces(entities, &count), SU_OK);
+    std::vector<SUFaceHandle> faces(count);
+    ASSERT_EQ(SUEntitiesGetFaces(entities, count, faces.data(), &count), SU_OK);
+    double best = 1e9;
+    for (SUFaceHandle face : faces) {
+        SUMaterialHandle material{};
+        if (SUFaceGetFrontMaterial(face, &material) != SU_OK || !material.ptr) {
+            continue;
+        }
+        SUUVHelperHandle helper{};
+        ASSERT_EQ(SUFaceGetUVHelper(face, true, true, SUTextureWriterHandle{}, &helper), SU_OK);
+        double worst = 0;
+        for (const UvPoint& p : c.points) {
+            SUPoint3D point{p.x, p.y, p.z};
+            SUSTQ stq{};
+            ASSERT_EQ(SUUVHelperGetFrontUVQ(helper, &point, &stq), SU_OK);
+            worst = std::max({worst, std::abs(stq.s / stq.q - p.u), std::abs(stq.t / stq.q - p.v)});
+        }
+        best = std::min(best, worst);
+    }
+    SUModelRelease(&model);
     EXPECT_LT(best, 1e-4) << c.name;
 }
 

@@ -1,0 +1,102 @@
+#include "sketchup/skp/FaceLoops.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace sk::skp {
+namespace {
+
+// Cuts a closed walk into simple cycles at every vertex met again.
+std::vector<std::vector<std::int64_t>> SimpleCycles(const std::vector<std::int64_t>& loop)
+{
+    std::vector<std::vector<std::int64_t>> cycles;
+    std::vector<std::int64_t> path;
+    std::unordered_map<std::int64_t, std::size_t> onPath;
+    for (std::int64_t v : loop) {
+        auto it = onPath.find(v);
+        if (it == onPath.end()) {
+            onPath.emplace(v, path.size());
+            path.push_back(v);
+            continue;
+        }
+        std::size_t start = it->second;
+        cycles.emplace_back(path.begin() + static_cast<std::ptrdiff_t>(start), path.end());
+        for (std::size_t i = start + 1; i < path.size(); ++i) {
+            onPath.erase(path[i]);
+        }
+        path.resize(start + 1);
+    }
+    cycles.push_back(std::move(path));
+    return cycles;
+}
+
+// Twice the area enclosed, signed along the normal.
+double SignedArea(const std::vector<Point3>& points, const Point3& normal)
+{
+    Point3 n;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Point3& a = points[i];
+        const Point3& b = points[(i + 1) % points.size()];
+        n.x += (a.y - b.y) * (a.z + b.z);
+        n.y += (a.z - b.z) * (a.x + b.x);
+        n.z += (a.x - b.x) * (a.y + b.y);
+    }
+    return n.x * normal.x + n.y * normal.y + n.z * normal.z;
+}
+
+} // namespace
+
+void AppendFaces(const std::vector<std::vector<std::int64_t>>& loops,
+                 const std::function<Point3(std::int64_t)>& position, const Point3& normal, const Face& prototype,
+                 std::vector<Face>& out)
+{
+    double length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
+    Point3 unit = length > 0 ? Point3{normal.x / length, normal.y / length, normal.z / length} : Point3{};
+
+    struct Part {
+        std::vector<Point3> points;
+        double area;
+    };
+    std::vector<Part> outers;
+    std::vector<std::vector<Point3>> holes;
+    for (std::size_t l = 0; l < loops.size(); ++l) {
+        for (auto& cycle : SimpleCycles(loops[l])) {
+            if (cycle.size() < 3) {
+                continue;  // an edge walked in and out again
+            }
+            std::vector<Point3> points;
+            points.reserve(cycle.size());
+            for (std::int64_t v : cycle) {
+                points.push_back(position(v));
+            }
+            double area = SignedArea(points, unit);
+            if (area == 0.0) {
+                continue;
+            }
+            // Parts of the outer loop that wind against the normal are holes
+            // the walk reached through a bridge.
+            if (l == 0 && area > 0) {
+                outers.push_back({std::move(points), area});
+            } else {
+                holes.push_back(std::move(points));
+            }
+        }
+    }
+    if (outers.empty()) {
+        return;
+    }
+    // Commonly one part; parts touching at a vertex each become a face.
+    std::sort(outers.begin(), outers.end(), [](const Part& a, const Part& b) { return a.area > b.area; });
+    for (std::size_t i = 0; i < outers.size(); ++i) {
+        Face face = prototype;
+        face.outer = std::move(outers[i].points);
+        face.inner.clear();
+        if (i == 0) {
+            face.inner = holes;  // holes go with the largest part
+        }
+        out.push_back(std::move(face));
+    }
+}
+
+} // namespace sk::skp
