@@ -14,7 +14,8 @@ enum class ImageKind { Unknown, Png, Jpeg, Gif, Bmp, Tiff };
 ImageKind SniffImageKind(std::span<const std::uint8_t> bytes);
 
 // Decodes PNG (alpha ignored), JPEG, GIF (first image) and BMP. TIFF is
-// recognised but not decoded. Nothing for anything else or damaged data.
+// recognised by a well-formed first directory but not decoded. Nothing for
+// anything else or damaged data.
 std::optional<BgrImage> DecodeImage(std::span<const std::uint8_t> bytes);
 
 } // namespace image

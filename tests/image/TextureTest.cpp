@@ -66,6 +66,7 @@ TEST(TextureImage, ResultsAndSizesFollowContentAndExtension)
         {"plain.bmp", Bmp(64, 48), 0, 64, 64},
         {"png-inside.bmp", Png(20, 20), 0, 32, 32},
         {"scan.tif", Tiff(), -989, 0, 0},
+        {"cut.tif", [] { Bytes b = Tiff(); b.resize(20); return b; }(), -992, 0, 0},
         {"picture.xyz", Png(4, 4), -989, 0, 0},
         {"image.tga", Bytes(300, 7), -992, 0, 0},
         {"empty.png", Bytes{}, -992, 0, 0},
