@@ -1,11 +1,19 @@
-// The program run as a process with the real converter library beside it.
+// The program run as a process with the real converter library beside it:
+// failures that only the converter can tell, and the bundled example model
+// converted and read back.
+#include "BitmapSize.h"
 #include "ProgramRun.h"
 #include "ScratchFolder.h"
+#include "ZvsReader.h"
+#include "platform/Utf.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
-#include <dlfcn.h>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,36 +26,87 @@ int ExitStatusOf(std::int32_t result)
     return static_cast<int>(static_cast<std::uint8_t>(result));
 }
 
-bool ConverterHasEntryPoint()
-{
-    void* library = ::dlopen(TRIVCONV_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    const bool found = library && ::dlsym(library, "K2X_Convert");
-    if (library) {
-        ::dlclose(library);
-    }
-    return found;
-}
+constexpr float kMetresPerInch = 0.0254f;
 
-// The bundled example model, if the project has one yet.
-fs::path ExampleModel()
+struct Box {
+    zvs::Vec3 low{1e30f, 1e30f, 1e30f};
+    zvs::Vec3 high{-1e30f, -1e30f, -1e30f};
+};
+
+Box VertexBox(const zvs::Part& part)
 {
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(EXAMPLE_MODEL_DIR, error)) {
-        const std::string extension = entry.path().extension().string();
-        if (extension == ".skp" || extension == ".json") {
-            return entry.path();
+    Box box;
+    for (const zvs::Mesh& mesh : part.shapes) {
+        for (const zvs::Vec3& v : mesh.vertices) {
+            box.low = {std::min(box.low.x, v.x), std::min(box.low.y, v.y), std::min(box.low.z, v.z)};
+            box.high = {std::max(box.high.x, v.x), std::max(box.high.y, v.y), std::max(box.high.z, v.z)};
         }
     }
-    return {};
+    return box;
+}
+
+void ExpectBoxInInches(const zvs::Part& part, zvs::Vec3 low, zvs::Vec3 high)
+{
+    const Box box = VertexBox(part);
+    const float tolerance = 1e-4f;
+    EXPECT_NEAR(box.low.x, low.x * kMetresPerInch, tolerance);
+    EXPECT_NEAR(box.low.y, low.y * kMetresPerInch, tolerance);
+    EXPECT_NEAR(box.low.z, low.z * kMetresPerInch, tolerance);
+    EXPECT_NEAR(box.high.x, high.x * kMetresPerInch, tolerance);
+    EXPECT_NEAR(box.high.y, high.y * kMetresPerInch, tolerance);
+    EXPECT_NEAR(box.high.z, high.z * kMetresPerInch, tolerance);
+}
+
+std::string Utf8(const std::u16string& text)
+{
+    return platform::ToUtf8(text);
+}
+
+// "name{child,child{grandchild}}" with meshes and triangles per part.
+std::string Tree(const zvs::Part& part)
+{
+    std::size_t triangles = 0;
+    for (const zvs::Mesh& mesh : part.shapes) {
+        triangles += mesh.faces.size();
+    }
+    std::string text = Utf8(part.name) + " " + std::to_string(part.shapes.size()) + "/" + std::to_string(triangles);
+    if (!part.children.empty()) {
+        text += "{";
+        for (std::size_t i = 0; i < part.children.size(); ++i) {
+            text += (i ? "," : "") + Tree(part.children[i]);
+        }
+        text += "}";
+    }
+    return text;
+}
+
+const zvs::Part* FindPart(const zvs::Part& part, const std::u16string& name)
+{
+    if (part.name == name) {
+        return &part;
+    }
+    for (const zvs::Part& child : part.children) {
+        if (const zvs::Part* found = FindPart(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void ForEachMesh(const zvs::Part& part, const std::function<void(const zvs::Mesh&)>& visit)
+{
+    for (const zvs::Mesh& mesh : part.shapes) {
+        visit(mesh);
+    }
+    for (const zvs::Part& child : part.children) {
+        ForEachMesh(child, visit);
+    }
 }
 
 class TrivaneConversion : public ::testing::Test {
 protected:
-    void SetUp() override
+    TrivaneConversion()
     {
-        if (!ConverterHasEntryPoint()) {
-            GTEST_SKIP() << "the converter library has no K2X_Convert yet";
-        }
         fs::create_directories(m_work);
         fs::create_directories(m_temp);
     }
@@ -61,6 +120,7 @@ protected:
     ScratchFolder m_scratch;
     fs::path m_work = m_scratch.Path() / "work";
     fs::path m_temp = m_scratch.Path() / "temp";
+    fs::path m_model = fs::path(EXAMPLE_MODEL_DIR) / "house.json";
 };
 
 TEST_F(TrivaneConversion, MissingModelEndsWith995AndWritesNothing)
@@ -74,16 +134,114 @@ TEST_F(TrivaneConversion, MissingModelEndsWith995AndWritesNothing)
 
 TEST_F(TrivaneConversion, MissingOutputFolderEndsWith994AndWritesNothing)
 {
-    const fs::path model = ExampleModel();
-    if (model.empty()) {
-        GTEST_SKIP() << "no example model yet";
-    }
     const fs::path output = m_work / "no such folder" / "out.zvs";
-    const ProgramOutput run = Run({model.string(), (m_temp / "").string(), output.string()});
+    const ProgramOutput run = Run({m_model.string(), (m_temp / "").string(), output.string()});
     EXPECT_EQ(run.exitStatus, ExitStatusOf(-994));
     EXPECT_NE(run.err.find("trivane: -994: "), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(output.parent_path()));
     EXPECT_TRUE(fs::is_empty(m_work));
+}
+
+TEST_F(TrivaneConversion, ConvertsTheExampleThroughAnIniFile)
+{
+    // Only the paths in the INI file: the system's temporary folder and the
+    // default root part name apply.
+    std::ofstream(m_work / "house.ini") << "[Trivane]\nskp=" << m_model.string() << "\nzvs=house.zvs\n";
+    const ProgramOutput run = Run({"house.ini"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+
+    zvs::File file;
+    std::string error;
+    ASSERT_TRUE(zvs::ReadZvsFile((m_work / "house.zvs").string(), file, &error)) << error;
+    ASSERT_EQ(file.parts.size(), 1u);
+    const zvs::Part& root = file.parts[0];
+
+    // Instances before groups; the hidden instance and the hidden layer's face
+    // are left out; an unnamed instance takes its definition's name.
+    EXPECT_EQ(Tree(root), "SkpParts 1/8{Signpost by the road 6/14,Signpost 6/14,Mirrored signpost 6/14,"
+                          "House 15/66{Roof 4/6{Chimney 4/8}}}");
+    EXPECT_EQ(zvs::CountParts(file), 7u);
+    EXPECT_EQ(zvs::CountMeshes(file), 42u);
+    EXPECT_EQ(zvs::CountTriangles(file), 130u);
+
+    // Vertices in metres, in model coordinates: the ground (a square with a
+    // square hole, on the hidden Layer0 which never hides geometry) and the
+    // signposts, one of them mirrored.
+    ExpectBoxInInches(root, {-240, -240, 0}, {480, 420, 0});
+    ASSERT_NE(FindPart(root, u"Signpost by the road"), nullptr);
+    ExpectBoxInInches(*FindPart(root, u"Signpost by the road"), {298, -62.5f, 0}, {330, -58, 60});
+    ASSERT_NE(FindPart(root, u"Mirrored signpost"), nullptr);
+    ExpectBoxInInches(*FindPart(root, u"Mirrored signpost"), {-90, -62.5f, 0}, {-58, -58, 60});
+
+    // Colours once each, in first use; the glass keeps its opacity (0.4).
+    ASSERT_EQ(file.colors.size(), 4u);
+    std::vector<std::string> colourNames;
+    for (const zvs::Color& color : file.colors) {
+        colourNames.push_back(Utf8(color.name));
+    }
+    EXPECT_EQ(colourNames, (std::vector<std::string>{"Plaster", "Roof Tiles", "Glass", "Grass"}));
+    EXPECT_EQ(file.colors[2].values[0], 150);
+    EXPECT_EQ(file.colors[2].values[1], 200);
+    EXPECT_EQ(file.colors[2].values[2], 255);
+    EXPECT_EQ(file.colors[2].values[12], 102);
+    EXPECT_EQ(file.colors[3].values[12], 255);
+
+    // The one texture lies in the system's temporary folder under the
+    // material's and the root part's names, as a 24-bit power-of-two bitmap.
+    ASSERT_EQ(file.textures.size(), 1u);
+    EXPECT_EQ(Utf8(file.textures[0]), (m_temp / "Brick_SkpParts.bmp").string());
+    for (const std::u16string& texture : file.textures) {
+        const std::optional<BitmapSize> size = ReadBitmapSize(Utf8(texture));
+        ASSERT_TRUE(size) << Utf8(texture);
+        EXPECT_TRUE(IsPowerOfTwo(size->width) && size->width <= 512) << size->width;
+        EXPECT_TRUE(IsPowerOfTwo(std::abs(size->height)) && std::abs(size->height) <= 512) << size->height;
+        EXPECT_EQ(size->bitsPerPixel, 24);
+    }
+
+    // Every mesh: indices in range, unit normals, texture coordinates when textured.
+    std::size_t texturedMeshes = 0;
+    ForEachMesh(root, [&](const zvs::Mesh& mesh) {
+        EXPECT_EQ(mesh.kind, "POLY");
+        EXPECT_GE(mesh.vertices.size(), 3u);
+        EXPECT_LT(mesh.colorIndex, static_cast<int>(file.colors.size()));
+        EXPECT_LT(mesh.textureIndex, static_cast<int>(file.textures.size()));
+        EXPECT_TRUE(mesh.colorIndex >= 0 || mesh.textureIndex >= 0);
+        if (mesh.textureIndex >= 0) {
+            ++texturedMeshes;
+            EXPECT_EQ(mesh.texCoords.size(), mesh.vertices.size());
+        }
+        for (const zvs::Vec3& n : mesh.normals) {
+            EXPECT_NEAR(std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z), 1.0f, 1e-4f);
+        }
+        for (const zvs::Face& face : mesh.faces) {
+            EXPECT_EQ(face.vertexIndices.size(), 3u);
+            for (std::uint16_t index : face.vertexIndices) {
+                EXPECT_LT(index, mesh.vertices.size());
+            }
+            for (std::uint16_t index : face.normalIndices) {
+                EXPECT_LT(index, mesh.normals.size());
+            }
+        }
+    });
+    EXPECT_GT(texturedMeshes, 0u);
+}
+
+TEST_F(TrivaneConversion, NamesTheRootPartAndItsBitmapsAfterTheGivenName)
+{
+    const fs::path output = m_work / "house.zvs";
+    const fs::path temp = m_scratch.Path() / "bitmaps";
+    fs::create_directories(temp);
+    const ProgramOutput run = Run({m_model.string(), (temp / "").string(), output.string(), "家"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    zvs::File file;
+    std::string error;
+    ASSERT_TRUE(zvs::ReadZvsFile(output.string(), file, &error)) << error;
+    ASSERT_EQ(file.parts.size(), 1u);
+    EXPECT_EQ(file.parts[0].name, u"家");
+    ASSERT_EQ(file.textures.size(), 1u);
+    EXPECT_EQ(Utf8(file.textures[0]), (temp / "Brick_家.bmp").string());
+    EXPECT_TRUE(fs::exists(temp / "Brick_家.bmp"));
 }
 
 } // namespace
