@@ -1,6 +1,7 @@
 #include "FuzzTargets.h"
 
 #include "image/Bmp24.h"
+#include "image/DecodeImage.h"
 #include "image/Dib.h"
 #include "image/DibFile.h"
 #include "image/DibPixels.h"
@@ -81,6 +82,15 @@ void FuzzPngRoad(const std::uint8_t* data, std::size_t size)
         for (std::int32_t y = 0; y < height; ++y) {
             sink = sink ^ packed.get()[40 + stride * static_cast<std::size_t>(y) + stride - 1];
         }
+    }
+}
+
+void FuzzDecodeImage(const std::uint8_t* data, std::size_t size)
+{
+    Silence();
+    const auto decoded = DecodeImage({data, size});
+    if (decoded && decoded->pixels.size() != static_cast<std::size_t>(decoded->width) * decoded->height * 3) {
+        std::abort();
     }
 }
 

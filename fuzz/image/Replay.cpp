@@ -17,6 +17,7 @@ void Replay(const std::filesystem::path& path)
     image::fuzz::FuzzDibReader(bytes.data(), bytes.size());
     image::fuzz::FuzzReadBmp24(bytes.data(), bytes.size());
     image::fuzz::FuzzPngRoad(bytes.data(), bytes.size());
+    image::fuzz::FuzzDecodeImage(bytes.data(), bytes.size());
 }
 
 } // namespace
