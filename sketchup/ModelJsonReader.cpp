@@ -3,12 +3,11 @@
 
 #include "sketchup/Base64.h"
 #include "sketchup/ImageInfo.h"
+#include "sketchup/JsonDocument.h"
 #include "sketchup/ModelLimits.h"
 
 #include "platform/FileSystem.h"
 #include "platform/Utf.h"
-
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <initializer_list>
@@ -18,7 +17,8 @@
 namespace sk {
 namespace {
 
-using Json = nlohmann::json;
+using Json = JsonValue;
+using MaybeJson = std::optional<JsonValue>;
 
 class JsonModelReader {
 public:
@@ -30,19 +30,19 @@ public:
     bool Read(const Json& root)
     {
         m_model = Model{};
-        if (!root.is_object()) {
+        if (!root.IsObject()) {
             return Fail("the model must be a JSON object");
         }
         if (!OnlyKeys(root, {"format", "version", "layers", "materials", "definitions", "entities"})) {
             return false;
         }
-        if (const Json* format = Find(root, "format")) {
-            if (!format->is_string() || format->get_ref<const std::string&>() != "trivane-model") {
+        if (const MaybeJson format = Find(root, "format")) {
+            if (!format->IsString() || format->AsString() != std::string_view("trivane-model")) {
                 return Fail("\"format\" must be \"trivane-model\"");
             }
         }
-        if (const Json* version = Find(root, "version")) {
-            if (!version->is_number_integer() || version->get<std::int64_t>() != 1) {
+        if (const MaybeJson version = Find(root, "version")) {
+            if (!version->IsInteger() || version->AsInteger() != 1) {
                 return Fail("\"version\" must be 1");
             }
         }
@@ -89,21 +89,18 @@ private:
         return false;
     }
 
-    static const Json* Find(const Json& object, const char* key)
-    {
-        const auto it = object.find(key);
-        return it == object.end() ? nullptr : &*it;
-    }
+    static MaybeJson Find(const Json& object, const char* key) { return object.Find(key); }
 
     bool OnlyKeys(const Json& object, std::initializer_list<std::string_view> allowed)
     {
-        for (auto it = object.begin(); it != object.end(); ++it) {
+        for (std::size_t i = 0; i < object.Size(); ++i) {
+            const std::string_view name = object.KeyAt(i);
             bool known = false;
             for (const std::string_view key : allowed) {
-                known = known || it.key() == key;
+                known = known || name == key;
             }
             if (!known) {
-                return Fail("unknown field \"" + it.key() + "\"");
+                return Fail("unknown field \"" + std::string(name) + "\"");
             }
         }
         return true;
@@ -111,14 +108,14 @@ private:
 
     bool ReadString(const Json& object, const char* key, std::u16string& out)
     {
-        const Json* value = Find(object, key);
-        if (value == nullptr) {
+        const MaybeJson value = Find(object, key);
+        if (!value) {
             return true;
         }
-        if (!value->is_string()) {
+        if (!value->IsString()) {
             return Fail(std::string("\"") + key + "\" must be a string");
         }
-        const std::string& text = value->get_ref<const std::string&>();
+        const std::string_view text = value->AsString();
         if (text.size() > ModelLimits::kMaxNameUnits * 3) {
             return Fail(std::string("\"") + key + "\" is too long");
         }
@@ -128,23 +125,23 @@ private:
 
     bool ReadBool(const Json& object, const char* key, bool& out)
     {
-        const Json* value = Find(object, key);
-        if (value == nullptr) {
+        const MaybeJson value = Find(object, key);
+        if (!value) {
             return true;
         }
-        if (!value->is_boolean()) {
+        if (!value->IsBoolean()) {
             return Fail(std::string("\"") + key + "\" must be true or false");
         }
-        out = value->get<bool>();
+        out = value->AsBoolean();
         return true;
     }
 
     bool ReadNumber(const Json& value, const char* what, double& out)
     {
-        if (!value.is_number()) {
+        if (!value.IsNumber()) {
             return Fail(std::string(what) + " must be a number");
         }
-        out = value.get<double>();
+        out = value.AsDouble();
         if (!std::isfinite(out)) {
             return Fail(std::string(what) + " is not finite");
         }
@@ -154,7 +151,7 @@ private:
     template <std::size_t N>
     bool ReadNumbers(const Json& value, const char* what, std::array<double, N>& out)
     {
-        if (!value.is_array() || value.size() != N) {
+        if (!value.IsArray() || value.Size() != N) {
             return Fail(std::string(what) + " must be an array of " + std::to_string(N) + " numbers");
         }
         for (std::size_t i = 0; i < N; ++i) {
@@ -165,13 +162,13 @@ private:
         return true;
     }
 
-    const Json* FindArray(const Json& object, const char* key, bool& ok)
+    MaybeJson FindArray(const Json& object, const char* key, bool& ok)
     {
         ok = true;
-        const Json* value = Find(object, key);
-        if (value != nullptr && !value->is_array()) {
+        MaybeJson value = Find(object, key);
+        if (value && !value->IsArray()) {
             ok = Fail(std::string("\"") + key + "\" must be an array");
-            return nullptr;
+            return std::nullopt;
         }
         return value;
     }
@@ -189,16 +186,16 @@ private:
     bool ReadReference(const Json& value, const char* kind, std::size_t count,
                        const std::unordered_map<std::u16string, Index>& names, Index& out)
     {
-        if (value.is_number_integer()) {
-            const auto index = value.get<std::int64_t>();
+        if (value.IsInteger()) {
+            const auto index = value.AsInteger();
             if (index < 0 || static_cast<std::uint64_t>(index) >= count) {
                 return Fail(std::string("unknown ") + kind + " " + std::to_string(index));
             }
             out = static_cast<Index>(index);
             return true;
         }
-        if (value.is_string()) {
-            const std::string& name = value.get_ref<const std::string&>();
+        if (value.IsString()) {
+            const std::string name(value.AsString());
             const auto it = names.find(platform::FromUtf8(name));
             if (it == names.end()) {
                 return Fail(std::string("unknown ") + kind + " \"" + name + "\"");
@@ -215,27 +212,27 @@ private:
     bool ReadLayers(const Json& root)
     {
         bool ok = true;
-        const Json* layers = FindArray(root, "layers", ok);
+        const MaybeJson layers = FindArray(root, "layers", ok);
         if (!ok) {
             return false;
         }
-        if (layers == nullptr) {
+        if (!layers) {
             m_model.layers.push_back({u"Layer0", true});
             AddName(m_layerNames, u"Layer0", 0);
             return true;
         }
         Enter enter(m_path, "layers");
-        if (layers->empty()) {
+        if (layers->Size() == 0) {
             return Fail("needs at least the default layer");
         }
-        if (layers->size() > ModelLimits::kMaxLayers) {
+        if (layers->Size() > ModelLimits::kMaxLayers) {
             return Fail("too many layers");
         }
-        for (std::size_t i = 0; i < layers->size(); ++i) {
+        for (std::size_t i = 0; i < layers->Size(); ++i) {
             Enter at(m_path, nullptr, i);
             const Json& item = (*layers)[i];
             Layer layer;
-            if (!item.is_object()) {
+            if (!item.IsObject()) {
                 return Fail("a layer must be an object");
             }
             if (!OnlyKeys(item, {"name", "visible"}) || !ReadString(item, "name", layer.name) ||
@@ -250,16 +247,16 @@ private:
 
     bool ReadImage(const Json& texture, Texture& out)
     {
-        const Json* file = Find(texture, "image");
-        const Json* embedded = Find(texture, "imageBase64");
-        if ((file == nullptr) == (embedded == nullptr)) {
+        const MaybeJson file = Find(texture, "image");
+        const MaybeJson embedded = Find(texture, "imageBase64");
+        if (!file == !embedded) {
             return Fail("a texture needs exactly one of \"image\" and \"imageBase64\"");
         }
-        if (embedded != nullptr) {
-            if (!embedded->is_string()) {
+        if (embedded.has_value()) {
+            if (!embedded->IsString()) {
                 return Fail("\"imageBase64\" must be a string");
             }
-            const std::string& text = embedded->get_ref<const std::string&>();
+            const std::string_view text = embedded->AsString();
             if (text.size() / 4 * 3 > ModelLimits::kMaxImageBytes) {
                 return Fail("the embedded image is too large");
             }
@@ -269,10 +266,10 @@ private:
             }
             out.image = std::move(*bytes);
         } else {
-            if (!file->is_string()) {
+            if (!file->IsString()) {
                 return Fail("\"image\" must be a string");
             }
-            const std::string& relative = file->get_ref<const std::string&>();
+            const std::string relative(file->AsString());
             if (!m_allowFiles) {
                 return Fail("image files are not allowed here");
             }
@@ -328,16 +325,16 @@ private:
     bool ReadTexture(const Json& value, Texture& out)
     {
         Enter enter(m_path, "texture");
-        if (!value.is_object()) {
+        if (!value.IsObject()) {
             return Fail("must be an object");
         }
         if (!OnlyKeys(value, {"fileName", "image", "imageBase64", "width", "height"}) ||
             !ReadString(value, "fileName", out.fileName)) {
             return false;
         }
-        const Json* width = Find(value, "width");
-        const Json* height = Find(value, "height");
-        if (width == nullptr || height == nullptr) {
+        const MaybeJson width = Find(value, "width");
+        const MaybeJson height = Find(value, "height");
+        if (!width || !height) {
             return Fail("\"width\" and \"height\" (inches) are needed");
         }
         if (!ReadNumber(*width, "\"width\"", out.width) || !ReadNumber(*height, "\"height\"", out.height)) {
@@ -351,15 +348,15 @@ private:
 
     bool ReadMaterial(const Json& item, Material& material)
     {
-        if (!item.is_object()) {
+        if (!item.IsObject()) {
             return Fail("a material must be an object");
         }
         if (!OnlyKeys(item, {"name", "type", "color", "opacity", "texture"}) ||
             !ReadString(item, "name", material.name)) {
             return false;
         }
-        if (const Json* type = Find(item, "type")) {
-            const std::string text = type->is_string() ? type->get<std::string>() : std::string();
+        if (const MaybeJson type = Find(item, "type")) {
+            const std::string_view text = type->IsString() ? type->AsString() : std::string_view();
             if (text == "colored") {
                 material.type = MaterialType::Colored;
             } else if (text == "textured") {
@@ -370,20 +367,20 @@ private:
                 return Fail("\"type\" must be \"colored\", \"textured\" or \"colorized\"");
             }
         }
-        if (const Json* color = Find(item, "color")) {
-            if (!color->is_array() || (color->size() != 3 && color->size() != 4)) {
+        if (const MaybeJson color = Find(item, "color")) {
+            if (!color->IsArray() || (color->Size() != 3 && color->Size() != 4)) {
                 return Fail("\"color\" must be [red, green, blue] or [red, green, blue, alpha]");
             }
             std::uint8_t* channels[] = {&material.red, &material.green, &material.blue, &material.alpha};
-            for (std::size_t c = 0; c < color->size(); ++c) {
+            for (std::size_t c = 0; c < color->Size(); ++c) {
                 const Json& v = (*color)[c];
-                if (!v.is_number_integer() || v.get<std::int64_t>() < 0 || v.get<std::int64_t>() > 255) {
+                if (!v.IsInteger() || v.AsInteger() < 0 || v.AsInteger() > 255) {
                     return Fail("\"color\" values must be whole numbers from 0 to 255");
                 }
-                *channels[c] = static_cast<std::uint8_t>(v.get<std::int64_t>());
+                *channels[c] = static_cast<std::uint8_t>(v.AsInteger());
             }
         }
-        if (const Json* opacity = Find(item, "opacity")) {
+        if (const MaybeJson opacity = Find(item, "opacity")) {
             if (!ReadNumber(*opacity, "\"opacity\"", material.opacity)) {
                 return false;
             }
@@ -391,18 +388,18 @@ private:
                 return Fail("\"opacity\" must be from 0 to 1");
             }
         }
-        const Json* texture = Find(item, "texture");
-        if (texture != nullptr) {
+        const MaybeJson texture = Find(item, "texture");
+        if (texture.has_value()) {
             Texture t;
             if (!ReadTexture(*texture, t)) {
                 return false;
             }
             material.texture = std::move(t);
         }
-        if (material.type == MaterialType::Colored && texture != nullptr) {
+        if (material.type == MaterialType::Colored && texture.has_value()) {
             return Fail("a \"colored\" material has no texture");
         }
-        if (material.type != MaterialType::Colored && texture == nullptr) {
+        if (material.type != MaterialType::Colored && !texture) {
             return Fail("a textured material needs a \"texture\"");
         }
         return true;
@@ -411,16 +408,16 @@ private:
     bool ReadMaterials(const Json& root)
     {
         bool ok = true;
-        const Json* materials = FindArray(root, "materials", ok);
-        if (materials == nullptr) {
+        const MaybeJson materials = FindArray(root, "materials", ok);
+        if (!materials) {
             return ok;
         }
         Enter enter(m_path, "materials");
-        if (materials->size() > ModelLimits::kMaxMaterials) {
+        if (materials->Size() > ModelLimits::kMaxMaterials) {
             return Fail("too many materials");
         }
-        m_model.materials.reserve(materials->size());
-        for (std::size_t i = 0; i < materials->size(); ++i) {
+        m_model.materials.reserve(materials->Size());
+        for (std::size_t i = 0; i < materials->Size(); ++i) {
             Enter at(m_path, nullptr, i);
             Material material;
             if (!ReadMaterial((*materials)[i], material)) {
@@ -435,20 +432,20 @@ private:
     bool ReadDefinitions(const Json& root)
     {
         bool ok = true;
-        const Json* definitions = FindArray(root, "definitions", ok);
-        if (definitions == nullptr) {
+        const MaybeJson definitions = FindArray(root, "definitions", ok);
+        if (!definitions) {
             return ok;
         }
         Enter enter(m_path, "definitions");
-        if (definitions->size() > ModelLimits::kMaxDefinitions) {
+        if (definitions->Size() > ModelLimits::kMaxDefinitions) {
             return Fail("too many definitions");
         }
         // Names first, so that definitions can use each other in any order.
-        for (std::size_t i = 0; i < definitions->size(); ++i) {
+        for (std::size_t i = 0; i < definitions->Size(); ++i) {
             Enter at(m_path, nullptr, i);
             const Json& item = (*definitions)[i];
             Definition definition;
-            if (!item.is_object()) {
+            if (!item.IsObject()) {
                 return Fail("a definition must be an object");
             }
             if (!OnlyKeys(item, {"name", "entities"}) || !ReadString(item, "name", definition.name)) {
@@ -459,7 +456,7 @@ private:
             AddName(m_definitionNames, definition.name, static_cast<Index>(i));
             m_model.definitions.push_back(std::move(definition));
         }
-        for (std::size_t i = 0; i < definitions->size(); ++i) {
+        for (std::size_t i = 0; i < definitions->Size(); ++i) {
             Enter at(m_path, nullptr, i);
             if (!ReadEntitiesOf((*definitions)[i], "entities", m_model.definitions[i].entities, 0)) {
                 return false;
@@ -470,8 +467,8 @@ private:
 
     bool ReadPlacement(const Json& object, const char* key, Transform& out)
     {
-        const Json* value = Find(object, key);
-        if (value == nullptr) {
+        const MaybeJson value = Find(object, key);
+        if (!value) {
             return true;
         }
         return ReadNumbers(*value, "\"transform\"", out);
@@ -479,13 +476,13 @@ private:
 
     bool ReadLayerOf(const Json& object, Index& layer)
     {
-        const Json* value = Find(object, "layer");
-        return value == nullptr || ReadReference(*value, "layer", m_model.layers.size(), m_layerNames, layer);
+        const MaybeJson value = Find(object, "layer");
+        return !value || ReadReference(*value, "layer", m_model.layers.size(), m_layerNames, layer);
     }
 
     bool ReadInstance(const Json& item, Instance& instance)
     {
-        if (!item.is_object()) {
+        if (!item.IsObject()) {
             return Fail("an instance must be an object");
         }
         if (!OnlyKeys(item, {"name", "definition", "transform", "hidden", "layer"}) ||
@@ -493,8 +490,8 @@ private:
             !ReadBool(item, "hidden", instance.hidden) || !ReadLayerOf(item, instance.layer)) {
             return false;
         }
-        const Json* definition = Find(item, "definition");
-        if (definition == nullptr) {
+        const MaybeJson definition = Find(item, "definition");
+        if (!definition) {
             return Fail("an instance needs a \"definition\"");
         }
         return ReadReference(*definition, "definition", m_model.definitions.size(), m_definitionNames,
@@ -503,30 +500,30 @@ private:
 
     bool ReadLoop(const Json& value, std::vector<Point3>& loop)
     {
-        if (!value.is_array()) {
+        if (!value.IsArray()) {
             return Fail("a loop must be an array of points");
         }
-        if (value.size() < 3) {
+        if (value.Size() < 3) {
             return Fail("a loop needs at least 3 points");
         }
-        if (value.size() > ModelLimits::kMaxLoopPoints) {
+        if (value.Size() > ModelLimits::kMaxLoopPoints) {
             return Fail("a loop has too many points");
         }
-        loop.resize(value.size());
-        for (std::size_t i = 0; i < value.size(); ++i) {
+        loop.resize(value.Size());
+        for (std::size_t i = 0; i < value.Size(); ++i) {
             const Json& point = value[i];
-            if (!point.is_array() || point.size() != 3) {
+            if (!point.IsArray() || point.Size() != 3) {
                 Enter at(m_path, nullptr, i);
                 return Fail("a point must be [x, y, z]");
             }
             double* xyz[] = {&loop[i].x, &loop[i].y, &loop[i].z};
             for (std::size_t c = 0; c < 3; ++c) {
                 const Json& v = point[c];
-                if (!v.is_number()) {
+                if (!v.IsNumber()) {
                     Enter at(m_path, nullptr, i);
                     return Fail("a coordinate must be a number");
                 }
-                *xyz[c] = v.get<double>();
+                *xyz[c] = v.AsDouble();
             }
         }
         return true;
@@ -534,26 +531,26 @@ private:
 
     bool ReadSide(const Json& face, const char* key, FaceSide& side)
     {
-        const Json* value = Find(face, key);
-        if (value == nullptr) {
+        const MaybeJson value = Find(face, key);
+        if (!value) {
             return true;
         }
         Enter enter(m_path, key);
-        if (value->is_string() || value->is_number_integer()) {
+        if (value->IsString() || value->IsInteger()) {
             return ReadReference(*value, "material", m_model.materials.size(), m_materialNames, side.material);
         }
-        if (!value->is_object()) {
+        if (!value->IsObject()) {
             return Fail("a face side must be a material reference or an object");
         }
         if (!OnlyKeys(*value, {"material", "placement"})) {
             return false;
         }
-        if (const Json* material = Find(*value, "material")) {
+        if (const MaybeJson material = Find(*value, "material")) {
             if (!ReadReference(*material, "material", m_model.materials.size(), m_materialNames, side.material)) {
                 return false;
             }
         }
-        if (const Json* placement = Find(*value, "placement")) {
+        if (const MaybeJson placement = Find(*value, "placement")) {
             TexturePlacement map;
             if (!ReadNumbers(*placement, "\"placement\"", map.map)) {
                 return false;
@@ -565,7 +562,7 @@ private:
 
     bool ReadFace(const Json& item, Face& face)
     {
-        if (!item.is_object()) {
+        if (!item.IsObject()) {
             return Fail("a face must be an object");
         }
         if (!OnlyKeys(item, {"outer", "holes", "front", "back", "hidden", "layer"}) ||
@@ -573,8 +570,8 @@ private:
             !ReadSide(item, "front", face.front) || !ReadSide(item, "back", face.back)) {
             return false;
         }
-        const Json* outer = Find(item, "outer");
-        if (outer == nullptr) {
+        const MaybeJson outer = Find(item, "outer");
+        if (!outer) {
             return Fail("a face needs an \"outer\" loop");
         }
         {
@@ -584,14 +581,14 @@ private:
             }
         }
         bool ok = true;
-        const Json* holes = FindArray(item, "holes", ok);
-        if (holes == nullptr) {
+        const MaybeJson holes = FindArray(item, "holes", ok);
+        if (!holes) {
             return ok;
         }
         Enter enter(m_path, "holes");
         std::size_t points = face.outer.size();
-        face.inner.resize(holes->size());
-        for (std::size_t h = 0; h < holes->size(); ++h) {
+        face.inner.resize(holes->Size());
+        for (std::size_t h = 0; h < holes->Size(); ++h) {
             Enter at(m_path, nullptr, h);
             if (!ReadLoop((*holes)[h], face.inner[h])) {
                 return false;
@@ -609,15 +606,15 @@ private:
     // lists grows while nested groups are read.
     bool ReadEntitiesOf(const Json& object, const char* key, Index target, std::size_t depth)
     {
-        const Json* value = Find(object, key);
-        if (value == nullptr) {
+        const MaybeJson value = Find(object, key);
+        if (!value) {
             return true;
         }
         Enter enter(m_path, key);
         if (depth > ModelLimits::kMaxNesting) {
             return Fail("groups nested too deeply");
         }
-        if (!value->is_object()) {
+        if (!value->IsObject()) {
             return Fail("must be an object");
         }
         if (!OnlyKeys(*value, {"instances", "groups", "faces"})) {
@@ -625,12 +622,12 @@ private:
         }
         bool ok = true;
         const auto slot = static_cast<std::size_t>(target);
-        if (const Json* instances = FindArray(*value, "instances", ok)) {
+        if (const MaybeJson instances = FindArray(*value, "instances", ok)) {
             Enter list(m_path, "instances");
-            if (!Count(instances->size(), m_elements, ModelLimits::kMaxElements)) {
+            if (!Count(instances->Size(), m_elements, ModelLimits::kMaxElements)) {
                 return false;
             }
-            std::vector<Instance> read(instances->size());
+            std::vector<Instance> read(instances->Size());
             for (std::size_t i = 0; i < read.size(); ++i) {
                 Enter at(m_path, nullptr, i);
                 if (!ReadInstance((*instances)[i], read[i])) {
@@ -642,16 +639,16 @@ private:
         if (!ok) {
             return false;
         }
-        if (const Json* groups = FindArray(*value, "groups", ok)) {
+        if (const MaybeJson groups = FindArray(*value, "groups", ok)) {
             Enter list(m_path, "groups");
-            if (!Count(groups->size(), m_elements, ModelLimits::kMaxElements)) {
+            if (!Count(groups->Size(), m_elements, ModelLimits::kMaxElements)) {
                 return false;
             }
-            for (std::size_t i = 0; i < groups->size(); ++i) {
+            for (std::size_t i = 0; i < groups->Size(); ++i) {
                 Enter at(m_path, nullptr, i);
                 const Json& item = (*groups)[i];
                 Group group;
-                if (!item.is_object()) {
+                if (!item.IsObject()) {
                     return Fail("a group must be an object");
                 }
                 if (!OnlyKeys(item, {"name", "transform", "hidden", "layer", "entities"}) ||
@@ -674,12 +671,12 @@ private:
         if (!ok) {
             return false;
         }
-        if (const Json* faces = FindArray(*value, "faces", ok)) {
+        if (const MaybeJson faces = FindArray(*value, "faces", ok)) {
             Enter list(m_path, "faces");
-            if (!Count(faces->size(), m_faces, ModelLimits::kMaxFaces)) {
+            if (!Count(faces->Size(), m_faces, ModelLimits::kMaxFaces)) {
                 return false;
             }
-            std::vector<Face> read(faces->size());
+            std::vector<Face> read(faces->Size());
             for (std::size_t i = 0; i < read.size(); ++i) {
                 Enter at(m_path, nullptr, i);
                 if (!ReadFace((*faces)[i], read[i])) {
@@ -724,14 +721,13 @@ bool ReadModelJson(const std::uint8_t* data, std::size_t size, std::string_view 
     }
     try {
         const auto* begin = reinterpret_cast<const char*>(data);
-        Json root;
-        try {
-            root = Json::parse(begin, begin + size);
-        } catch (const Json::exception& e) {
-            error = std::string("not valid JSON: ") + e.what();
+        JsonDocument document;
+        std::string why;
+        if (!document.Parse(begin, begin + size, why)) {
+            error = "not valid JSON: " + why;
             return false;
         }
-        return JsonModelReader(baseFolder, allowFiles, model, error).Read(root);
+        return JsonModelReader(baseFolder, allowFiles, model, error).Read(document.Root());
     } catch (const std::bad_alloc&) {
         error = "out of memory while reading the model";
     } catch (const std::exception& e) {

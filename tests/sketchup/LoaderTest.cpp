@@ -45,6 +45,8 @@ TEST(Loader, BadFilesAreRefusedWithAReason)
         {"not JSON", "{\"entities\": ", "not valid JSON"},
         {"deeply nested arrays", "{\"x\":" + deepArrays, "not valid JSON"},
         {"array at the top", "[]", "not a model file"},
+        {"repeated key", R"({"version": 1, "version": 1})", "repeats a key"},
+        {"text after the model", R"({} {})", "not valid JSON"},
         {"unknown top-level field", R"({"entitys": {}})", "unknown field \"entitys\""},
         {"wrong version", R"({"version": 2})", "\"version\" must be 1"},
         {"layers not an array", R"({"layers": 5})", "\"layers\" must be an array"},
