@@ -4,6 +4,8 @@
 
 #include "image/Bmp24.h"
 #include "image/ConvertTextureImage.h"
+#include "image/DecodeImage.h"
+#include "image/ImgSyn.h"
 #include "image/PathParts.h"
 #include "image/PngToBmp.h"
 #include "platform/MessageReporter.h"
@@ -69,13 +71,19 @@ const std::set<std::string> kValidButRefused = {
     "gif/gif-test-suite/max-codes.gif",
 };
 
-bool IsTextureBitmap(const fs::path& path)
+// The texture bitmap of a source: 24 bits, no colour table, each side the
+// power of two the source's side calls for.
+void ExpectTextureOf(const fs::path& source, const fs::path& path)
 {
     const test::BmpFacts bmp = test::ReadBmpFacts(path);
-    const auto powerOfTwo = [](std::int32_t v) { return v > 0 && v <= 512 && (v & (v - 1)) == 0; };
+    const auto decoded = DecodeImage(test::ReadBytes(source));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(bmp.width, TextureSide(decoded->width));
+    EXPECT_EQ(bmp.height, TextureSide(decoded->height));
     const std::size_t stride = (static_cast<std::size_t>(bmp.width) * 3 + 3) & ~std::size_t{3};
-    return powerOfTwo(bmp.width) && powerOfTwo(bmp.height) && bmp.bitCount == 24 && bmp.pixelOffset == 54 &&
-           bmp.fileSize == 54 + stride * static_cast<std::size_t>(bmp.height);
+    EXPECT_EQ(bmp.bitCount, 24);
+    EXPECT_EQ(bmp.pixelOffset, 54u);
+    EXPECT_EQ(bmp.fileSize, 54 + stride * static_cast<std::size_t>(bmp.height));
 }
 
 class ImageFixtures : public ::testing::TestWithParam<const char*> {
@@ -107,7 +115,7 @@ TEST_P(ImageFixtures, TextureConversionAcceptsValidAndRefusesBroken)
         const bool png = fs::path(e.path).extension() == ".png";
         if (converted) {
             EXPECT_EQ(result, png ? -800 : 0);
-            EXPECT_TRUE(IsTextureBitmap(folder.Path("texture.bmp")));
+            ExpectTextureOf(source, folder.Path("texture.bmp"));
         } else {
             EXPECT_FALSE(fs::exists(folder.Path("texture.bmp")));
         }
@@ -149,8 +157,9 @@ TEST_P(ImageFixtures, PngToBmpAcceptsValidAndRefusesBroken)
     }
 }
 
-TEST_P(ImageFixtures, PlainBitmapReaderNeverTrustsTheHeader)
+TEST_P(ImageFixtures, PlainBitmapsComposeIntoPngs)
 {
+    test::ScratchFolder folder;
     for (const Entry& e : Manifest(GetParam())) {
         if (fs::path(e.path).extension() != ".bmp") {
             continue;
@@ -158,11 +167,18 @@ TEST_P(ImageFixtures, PlainBitmapReaderNeverTrustsTheHeader)
         SCOPED_TRACE(e.path);
         Bmp24 bitmap;
         const std::int32_t result = ReadBmp24(test::ToU16(FixtureFolder() / e.path), bitmap);
-        if (result == 0) {
-            EXPECT_GE(bitmap.pixels.size(), static_cast<std::size_t>(bitmap.width) * 3 * bitmap.height);
-        } else {
+        if (result != 0) {
             EXPECT_TRUE(bitmap.pixels.empty());
+            continue;
         }
+        EXPECT_GE(bitmap.pixels.size(), static_cast<std::size_t>(bitmap.width) * 3 * bitmap.height);
+        const std::u16string colour = test::ToU16(FixtureFolder() / e.path);
+        const std::u16string png = folder.U16("out.png");
+        ASSERT_EQ(mainImgSyn(colour.c_str(), colour.c_str(), png.c_str()), 0);
+        const test::RgbaImage image = test::ReadPngFile(folder.Path("out.png"));
+        EXPECT_EQ(image.width, static_cast<std::uint32_t>(bitmap.width));
+        EXPECT_EQ(image.height, static_cast<std::uint32_t>(bitmap.height));
+        EXPECT_TRUE(image.hasAlpha);
     }
 }
 
