@@ -55,7 +55,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zvsinfo: %s: %s\n", argv[1], error.c_str());
         return 1;
     }
-    std::printf("%s\n", argv[1]);
+    std::printf("ZVS file: %s\n", argv[1]);
     std::printf("parts %zu, meshes %zu, triangles %zu, colours %zu, textures %zu\n", zvs::CountParts(file),
                 zvs::CountMeshes(file), zvs::CountTriangles(file), file.colors.size(), file.textures.size());
 
