@@ -93,6 +93,11 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::u16string_view path,
     return result;
 }
 
+bool SyncFile(std::FILE* file)
+{
+    return file && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+}
+
 bool WriteWholeFile(std::u16string_view path, const void* data, std::size_t size)
 {
     std::FILE* file = OpenFile(path, "wb");

@@ -31,6 +31,10 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::u16string_view path,
 // Size in bytes of an open file, or nothing when it cannot be told.
 std::optional<std::uint64_t> FileSize(std::FILE* file);
 
+// Flushes the file's buffer and asks the system to put its bytes on the disk,
+// so that a file renamed into place afterwards survives a crash.
+bool SyncFile(std::FILE* file);
+
 // Writes the bytes and closes the file, checking both.
 bool WriteWholeFile(std::u16string_view path, const void* data, std::size_t size);
 

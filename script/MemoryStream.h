@@ -18,6 +18,12 @@ public:
 private:
     friend class script::EncodingStream<MemoryStream>;
 
+    unsigned char* Grab(std::size_t n)
+    {
+        m_bytes.resize(m_bytes.size() + n);
+        return m_bytes.data() + m_bytes.size() - n;
+    }
+
     void Put(const void* bytes, std::size_t size)
     {
         const auto* p = static_cast<const std::uint8_t*>(bytes);

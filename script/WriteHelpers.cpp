@@ -8,12 +8,9 @@
 
 namespace script {
 
-std::uint16_t CheckedCount(std::size_t count)
+void RaiseCountOutOfRange()
 {
-    if (count > 0xFFFF) {
-        Raise(msg::kCountOutOfRange);
-    }
-    return static_cast<std::uint16_t>(count);
+    Raise(msg::kCountOutOfRange);
 }
 
 void WriteText(ZVStream& stream, const ZVString& text)

@@ -10,8 +10,16 @@ class ZVString;
 
 namespace script {
 
+[[noreturn]] void RaiseCountOutOfRange();
+
 // The count as 16 bits; raises "要素数が範囲外" when it does not fit.
-std::uint16_t CheckedCount(std::size_t count);
+inline std::uint16_t CheckedCount(std::size_t count)
+{
+    if (count > 0xFFFF) {
+        RaiseCountOutOfRange();
+    }
+    return static_cast<std::uint16_t>(count);
+}
 
 // Writes the string with its length, checked as above.
 void WriteText(ZVStream& stream, const ZVString& text);

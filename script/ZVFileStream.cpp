@@ -12,22 +12,30 @@ ZVFileStream::~ZVFileStream()
     Close();
 }
 
-void ZVFileStream::PutSlow(const void* bytes, std::size_t size)
+unsigned char* ZVFileStream::GrabSlow(std::size_t n)
+{
+    if (!m_file) {
+        return m_scratch;
+    }
+    Flush();
+    m_used = n;
+    return m_buffer.get();
+}
+
+void ZVFileStream::Put(const void* bytes, std::size_t size)
 {
     if (!m_file) {
         return;
     }
-    if (size > kBufferSize - m_used) {
-        Flush();
-        if (size >= kBufferSize) {
-            if (std::fwrite(bytes, 1, size, m_file) != size) {
-                m_failed = true;
-            }
-            return;
-        }
+    if (size <= kBufferSize - m_used) {
+        std::memcpy(m_buffer.get() + m_used, bytes, size);
+        m_used += size;
+        return;
     }
-    std::memcpy(m_buffer.get() + m_used, bytes, size);
-    m_used += size;
+    Flush();
+    if (std::fwrite(bytes, 1, size, m_file) != size) {
+        m_failed = true;
+    }
 }
 
 bool ZVFileStream::Flush()
@@ -80,9 +88,22 @@ bool ZVFileStream::Close()
     ok = std::ferror(m_file) == 0 && ok;
     ok = std::fclose(m_file) == 0 && ok;
     m_file = nullptr;
-    m_used = 0;
+    m_used = kBufferSize;
     m_failed = false;
     return ok;
+}
+
+bool ZVFileStream::Sync()
+{
+    if (!m_file) {
+        return false;
+    }
+    const bool flushed = Flush();
+    const bool synced = platform::SyncFile(m_file);
+    if (!synced) {
+        m_failed = true;
+    }
+    return flushed && synced;
 }
 
 bool ZVFileStream::IsOpen() const

@@ -1,4 +1,4 @@
-// ZVS output into a file. Writes collect in a 64 KiB buffer of the stream's
+// ZVS output into a file. Writes collect in a 1 MiB buffer of the stream's
 // own; a failed write of the buffer shows in IsGood and in Close.
 #pragma once
 
@@ -6,12 +6,11 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 class ZVFileStream : public script::EncodingStream<ZVFileStream> {
 public:
-    static constexpr std::size_t kBufferSize = 64 * 1024;
+    static constexpr std::size_t kBufferSize = 1024 * 1024;
 
     ZVFileStream();
     ZVFileStream(const ZVFileStream&) = delete;
@@ -29,24 +28,34 @@ public:
     virtual bool IsOpen() const;
     virtual int GetFileType() const;
 
+    // Writes out the buffer and has the system put the file on the disk;
+    // false when that failed or no file is open.
+    bool Sync();
+
 private:
     friend class script::EncodingStream<ZVFileStream>;
 
-    // Takes encoded bytes; the buffer goes to the file when full.
-    void Put(const void* bytes, std::size_t size)
+    // Room for n <= kMaxGrab bytes in the buffer, counted as written; the
+    // buffer goes to the file first when it is full. Without a file the bytes
+    // land in a scratch area and are dropped.
+    unsigned char* Grab(std::size_t n)
     {
-        if (size <= kBufferSize - m_used && m_file) {
-            std::memcpy(m_buffer.get() + m_used, bytes, size);
-            m_used += size;
-        } else {
-            PutSlow(bytes, size);
+        if (n <= kBufferSize - m_used) {
+            unsigned char* out = m_buffer.get() + m_used;
+            m_used += n;
+            return out;
         }
+        return GrabSlow(n);
     }
-    void PutSlow(const void* bytes, std::size_t size);
+    unsigned char* GrabSlow(std::size_t n);
+    // Bytes of any length.
+    void Put(const void* bytes, std::size_t size);
     bool Flush();
 
     std::FILE* m_file = nullptr;
     std::unique_ptr<unsigned char[]> m_buffer;
-    std::size_t m_used = 0;
+    unsigned char m_scratch[script::kMaxGrab];
+    // kBufferSize while no file is open, so that Grab takes the slow path.
+    std::size_t m_used = kBufferSize;
     bool m_failed = false;
 };

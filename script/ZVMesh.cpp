@@ -3,7 +3,10 @@
 #include "script/ErrorChain.h"
 #include "script/Messages.h"
 #include "script/WriteHelpers.h"
+#include "script/ZVFileStream.h"
 #include "script/ZVStream.h"
+
+#include <typeinfo>
 
 ZVMesh::ZVMesh()
 {
@@ -17,40 +20,44 @@ void ZVMesh::Write(ZVStream& stream)
     script::WriteLevel([this] { return m_name.View(); }, [&] {
         // Texture coordinates that do not pair with the vertices cannot be
         // written: the mesh goes out untextured.
-        if (m_textureIndex >= 0 && m_mappingType == 'D' && m_texCoords.size() != m_vertices.size()) {
+        if (m_textureIndex >= 0 && m_mappingType == 'D' && GetTexCoordCount() != GetVertexCount()) {
             m_textureIndex = -1;
         }
         ZVPrimitiveShape::Write(stream);
-        WriteGeometry(stream);
+        // Geometry is nearly all of a file: on the file stream itself the
+        // primitive writes are called directly.
+        if (typeid(stream) == typeid(ZVFileStream)) {
+            WriteGeometry(static_cast<ZVFileStream&>(stream));
+        } else {
+            WriteGeometry(stream);
+        }
     });
 }
 
-void ZVMesh::WriteGeometry(ZVStream& stream)
+template <class Stream>
+void ZVMesh::WriteGeometry(Stream& stream)
 {
-    if (m_vertices.size() > kMaxVertices) {
+    const std::size_t vertexCount = GetVertexCount();
+    if (vertexCount > kMaxVertices) {
         script::Raise(script::msg::kVertexCountOutOfRange);
     }
-    const bool uv = m_textureIndex >= 0 && m_mappingType == 'D';
-    stream.WriteUInt16(static_cast<std::uint16_t>(m_vertices.size()));
-    for (std::size_t i = 0; i < m_vertices.size(); ++i) {
-        const ZVCoord& v = m_vertices[i];
-        stream.WriteFloat(v.x);
-        stream.WriteFloat(v.y);
-        stream.WriteFloat(v.z);
-        if (uv) {
-            stream.WriteFloat(m_texCoords[i].x);
-            stream.WriteFloat(m_texCoords[i].y);
+    stream.WriteUInt16(static_cast<std::uint16_t>(vertexCount));
+    if (m_textureIndex >= 0 && m_mappingType == 'D') {
+        // Each vertex carries its texture coordinate.
+        for (std::size_t i = 0; i < vertexCount; ++i) {
+            const float values[5] = {m_vertices[3 * i], m_vertices[3 * i + 1], m_vertices[3 * i + 2],
+                                     m_texCoords[2 * i], m_texCoords[2 * i + 1]};
+            script::WriteFloatRun(stream, values, 5);
         }
+    } else {
+        script::WriteFloatRun(stream, m_vertices.data(), m_vertices.size());
     }
-    stream.WriteUInt16(script::CheckedCount(m_normals.size()));
-    for (const ZVCoord& n : m_normals) {
-        stream.WriteFloat(n.x);
-        stream.WriteFloat(n.y);
-        stream.WriteFloat(n.z);
-    }
-    stream.WriteUInt16(script::CheckedCount(m_faces.size()));
-    for (ZVFace& face : m_faces) {
-        face.Write(stream);
+    stream.WriteUInt16(script::CheckedCount(GetNormalCount()));
+    script::WriteFloatRun(stream, m_normals.data(), m_normals.size());
+    stream.WriteUInt16(script::CheckedCount(m_faces.Size()));
+    for (std::size_t i = 0; i < m_faces.Size(); ++i) {
+        const script::FaceTable::Face face = m_faces.Get(i);
+        script::WriteFaceRecord(stream, face.vertexIndices, face.normalIndices, face.edgeMask);
     }
     stream.WriteInt8(m_flagC);
     stream.WriteInt8(m_flagS);
@@ -58,7 +65,7 @@ void ZVMesh::WriteGeometry(ZVStream& stream)
 
 bool ZVMesh::IsValid() const
 {
-    return m_vertices.size() >= 3;
+    return GetVertexCount() >= 3;
 }
 
 void ZVMesh::AddPartialWrap(const ZVPartialWrap& /*wrap*/)
@@ -72,22 +79,22 @@ ZVMesh* ZVMesh::Clone() const
 
 std::uint32_t ZVMesh::AddVertex(float x, float y, float z)
 {
-    m_vertices.emplace_back(x, y, z);
-    return static_cast<std::uint32_t>(m_vertices.size() - 1);
+    m_vertices.insert(m_vertices.end(), {x, y, z});
+    return static_cast<std::uint32_t>(GetVertexCount() - 1);
 }
 
 std::uint32_t ZVMesh::AddNormal(float x, float y, float z)
 {
     ZVCoord normal(x, y, z);
     normal.Normalize();
-    m_normals.push_back(normal);
-    return static_cast<std::uint32_t>(m_normals.size() - 1);
+    m_normals.insert(m_normals.end(), {normal.x, normal.y, normal.z});
+    return static_cast<std::uint32_t>(GetNormalCount() - 1);
 }
 
 std::uint32_t ZVMesh::AddTexCoord(float u, float v)
 {
-    m_texCoords.emplace_back(u, v, 0.0f);
-    return static_cast<std::uint32_t>(m_texCoords.size() - 1);
+    m_texCoords.insert(m_texCoords.end(), {u, v});
+    return static_cast<std::uint32_t>(GetTexCoordCount() - 1);
 }
 
 void ZVMesh::AddFaceIndices(std::uint16_t count, const std::uint16_t* vertexIndices,
@@ -96,21 +103,16 @@ void ZVMesh::AddFaceIndices(std::uint16_t count, const std::uint16_t* vertexIndi
     if (!vertexIndices && count > 0) {
         return;
     }
-    ZVFace face;
-    for (std::uint16_t i = 0; i < count; ++i) {
-        face.AddVertexIndex(vertexIndices[i]);
-    }
+    std::span<const std::uint16_t> normals;
     if (normalIndices) {
-        for (std::uint16_t i = 0; i < count; ++i) {
-            face.AddNormalIndex(normalIndices[i]);
-        }
+        normals = std::span<const std::uint16_t>(normalIndices, count);
     }
-    AddFace(face);
+    m_faces.Add(std::span<const std::uint16_t>(vertexIndices, count), normals, 0);
 }
 
 void ZVMesh::AddFace(const ZVFace& face)
 {
-    m_faces.push_back(face);
+    m_faces.Add(face.GetVertexIndices(), face.GetNormalIndices(), face.GetEdgeMask());
 }
 
 void ZVMesh::Clear()
@@ -118,7 +120,7 @@ void ZVMesh::Clear()
     m_vertices.clear();
     m_normals.clear();
     m_texCoords.clear();
-    m_faces.clear();
+    m_faces.Clear();
 }
 
 void ZVMesh::SetFlagC(int on)

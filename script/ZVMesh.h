@@ -1,7 +1,13 @@
 // The polygon mesh, kind "POLY": vertices, unit normals, texture coordinates
 // and faces. Valid (written by its part) with at least three vertices.
+//
+// The geometry is kept in flat arrays close to its size in the file, since a
+// converted model can hold millions of triangles: coordinates as packed
+// floats, faces as their indices and edge mask (a face's name, never written,
+// is not kept).
 #pragma once
 
+#include "script/FaceTable.h"
 #include "script/ZVFace.h"
 #include "script/ZVPrimitiveShape.h"
 
@@ -41,21 +47,34 @@ public:
     virtual void SetFlagC(int on);
     virtual void SetFlagS(int on);
 
-    const std::vector<ZVCoord>& GetVertices() const { return m_vertices; }
-    const std::vector<ZVCoord>& GetNormals() const { return m_normals; }
-    const std::vector<ZVCoord>& GetTexCoords() const { return m_texCoords; }
-    std::size_t GetFaceCount() const { return m_faces.size(); }
-    const ZVFace& GetFace(std::size_t index) const { return m_faces[index]; }
+    std::size_t GetVertexCount() const { return m_vertices.size() / 3; }
+    ZVCoord GetVertex(std::size_t index) const { return Triple(m_vertices, index); }
+    std::size_t GetNormalCount() const { return m_normals.size() / 3; }
+    ZVCoord GetNormal(std::size_t index) const { return Triple(m_normals, index); }
+    std::size_t GetTexCoordCount() const { return m_texCoords.size() / 2; }
+    // (u, v, 0)
+    ZVCoord GetTexCoord(std::size_t index) const
+    {
+        return ZVCoord(m_texCoords[2 * index], m_texCoords[2 * index + 1], 0.0f);
+    }
+    std::size_t GetFaceCount() const { return m_faces.Size(); }
+    script::FaceTable::Face GetFace(std::size_t index) const { return m_faces.Get(index); }
     char GetFlagC() const { return m_flagC; }
     char GetFlagS() const { return m_flagS; }
 
 private:
-    void WriteGeometry(ZVStream& stream);
+    template <class Stream>
+    void WriteGeometry(Stream& stream);
 
-    std::vector<ZVCoord> m_vertices;
-    std::vector<ZVCoord> m_normals;
-    std::vector<ZVCoord> m_texCoords;
-    std::vector<ZVFace> m_faces;
+    static ZVCoord Triple(const std::vector<float>& values, std::size_t index)
+    {
+        return ZVCoord(values[3 * index], values[3 * index + 1], values[3 * index + 2]);
+    }
+
+    std::vector<float> m_vertices;   // x, y, z per vertex
+    std::vector<float> m_normals;    // x, y, z per normal, unit length
+    std::vector<float> m_texCoords;  // u, v per coordinate
+    script::FaceTable m_faces;
     char m_flagC = 'N';
     char m_flagS = 'N';
 };

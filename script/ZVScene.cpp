@@ -151,9 +151,12 @@ void ZVScene::WriteToFile(const char16_t* path, int mode)
         platform::RemoveFile(temp);
         throw;
     }
+    // On the disk before it replaces anything, so a crash cannot leave an
+    // empty file where the earlier one was.
+    const bool synced = stream.Sync();
     const bool good = stream.IsGood();
     const bool closed = stream.Close();
-    if (!good || !closed || !platform::ReplaceFile(temp, target)) {
+    if (!synced || !good || !closed || !platform::ReplaceFile(temp, target)) {
         platform::RemoveFile(temp);
         script::Raise(script::msg::kFileWriteFailed);
     }

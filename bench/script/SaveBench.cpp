@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -24,6 +25,7 @@ namespace {
 constexpr int kMeshes = 10000;
 constexpr int kTrianglesPerMesh = 100;
 constexpr int kMeshesPerPart = 100;
+constexpr int kRounds = 7;
 
 // A strip of quads: two rows of vertices, one normal per vertex, two
 // triangles per quad, as the converter builds them.
@@ -72,12 +74,27 @@ double Seconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-template <class Body>
-double Time(Body&& body)
+struct Timing {
+    double wall = 1e30;
+    double cpu = 1e30;
+};
+
+double CpuSeconds()
 {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Keeps the best wall and processor time of the body.
+template <class Body>
+void Time(Timing& best, Body&& body)
+{
+    const double cpuStart = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     body();
-    return Seconds(std::chrono::steady_clock::now() - start);
+    best.wall = std::min(best.wall, Seconds(std::chrono::steady_clock::now() - start));
+    best.cpu = std::min(best.cpu, CpuSeconds() - cpuStart);
 }
 
 std::uint64_t FileBytes(const std::u16string& path)
@@ -86,15 +103,35 @@ std::uint64_t FileBytes(const std::u16string& path)
     return bytes ? bytes->size() : 0;
 }
 
-bool OneLargeWrite(const std::u16string& path, const std::vector<unsigned char>& bytes)
+bool OneLargeWrite(const std::u16string& path, const std::vector<unsigned char>& bytes, bool sync)
 {
     std::FILE* file = platform::OpenFile(path, "wb");
     if (!file) {
         return false;
     }
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (sync) {
+        ok = platform::SyncFile(file) && ok;
+    }
     ok = std::fclose(file) == 0 && ok;
     return ok;
+}
+
+// The scene's bytes through the file stream, without the save's sync and rename.
+bool WriteOnly(ZVScene& scene, const std::u16string& path)
+{
+    ZVFileStream stream;
+    if (!stream.Open(path.c_str(), 0)) {
+        return false;
+    }
+    scene.Write(stream);
+    const bool good = stream.IsGood();
+    return stream.Close() && good;
+}
+
+void PrintRow(const char* name, const Timing& t, double mb)
+{
+    std::printf("  %-28s %8.1f %8.1f  %8.1f %8.1f\n", name, t.wall * 1e3, mb / t.wall, t.cpu * 1e3, mb / t.cpu);
 }
 
 int CompareSaveWithOneWrite(const std::u16string& folder)
@@ -115,12 +152,19 @@ int CompareSaveWithOneWrite(const std::u16string& folder)
     const std::uint64_t size = FileBytes(savePath);
     const std::vector<unsigned char> bytes(size, 0x5A);
 
-    double bestSave = 1e30;
-    double bestWrite = 1e30;
+    // Save puts the file on the disk before renaming it into place, so its
+    // like for like is the large write with a sync; the bytes alone are
+    // compared without a sync.
+    Timing save;
+    Timing writeSynced;
+    Timing encode;
+    Timing writeCached;
     bool ok = true;
-    for (int round = 0; round < 5; ++round) {
-        bestSave = std::min(bestSave, Time([&] { ok = scene.Save(savePath.c_str(), 0) && ok; }));
-        bestWrite = std::min(bestWrite, Time([&] { ok = OneLargeWrite(writePath, bytes) && ok; }));
+    for (int round = 0; round < kRounds; ++round) {
+        Time(save, [&] { ok = scene.Save(savePath.c_str(), 0) && ok; });
+        Time(writeSynced, [&] { ok = OneLargeWrite(writePath, bytes, true) && ok; });
+        Time(encode, [&] { ok = WriteOnly(scene, savePath) && ok; });
+        Time(writeCached, [&] { ok = OneLargeWrite(writePath, bytes, false) && ok; });
     }
     platform::RemoveFile(savePath);
     platform::RemoveFile(writePath);
@@ -129,11 +173,17 @@ int CompareSaveWithOneWrite(const std::u16string& folder)
         return 1;
     }
     const double mb = static_cast<double>(size) / (1024.0 * 1024.0);
-    std::printf("scene: %d meshes, %d triangles, %llu bytes\n", kMeshes, kMeshes * kTrianglesPerMesh,
-                static_cast<unsigned long long>(size));
-    std::printf("save:             %8.1f ms  %8.1f MiB/s\n", bestSave * 1e3, mb / bestSave);
-    std::printf("one large write:  %8.1f ms  %8.1f MiB/s\n", bestWrite * 1e3, mb / bestWrite);
-    std::printf("ratio save/write: %8.1f %%\n", 100.0 * bestWrite / bestSave);
+    std::printf("scene: %d meshes, %d triangles, %llu bytes; best of %d rounds\n", kMeshes,
+                kMeshes * kTrianglesPerMesh, static_cast<unsigned long long>(size), kRounds);
+    std::printf("  %-28s %8s %8s  %8s %8s\n", "", "wall ms", "MiB/s", "cpu ms", "MiB/s");
+    PrintRow("Save (synced, renamed)", save, mb);
+    PrintRow("one large write + sync", writeSynced, mb);
+    PrintRow("scene Write, no sync", encode, mb);
+    PrintRow("one large write, no sync", writeCached, mb);
+    std::printf("throughput ratio Save / large write with sync: %.1f %% (wall)\n",
+                100.0 * writeSynced.wall / save.wall);
+    std::printf("throughput ratio Write / large write, no sync: %.1f %% (wall), %.1f %% (cpu)\n",
+                100.0 * writeCached.wall / encode.wall, 100.0 * writeCached.cpu / encode.cpu);
     return 0;
 }
 

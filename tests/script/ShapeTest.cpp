@@ -85,9 +85,9 @@ TEST_F(ShapeTest, NormalsAreStoredAtUnitLength)
     ZVMesh mesh;
     EXPECT_EQ(mesh.AddNormal(0, 0, 0), 0u);
     EXPECT_EQ(mesh.AddNormal(3, 0, 4), 1u);
-    EXPECT_EQ(mesh.GetNormals()[0], ZVCoord(0, 0, 0));
-    EXPECT_FLOAT_EQ(mesh.GetNormals()[1].x, 0.6f);
-    EXPECT_FLOAT_EQ(mesh.GetNormals()[1].z, 0.8f);
+    EXPECT_EQ(mesh.GetNormal(0), ZVCoord(0, 0, 0));
+    EXPECT_FLOAT_EQ(mesh.GetNormal(1).x, 0.6f);
+    EXPECT_FLOAT_EQ(mesh.GetNormal(1).z, 0.8f);
     ZVCoord tiny(1e-30f, 0, 0);
     tiny.Normalize();
     EXPECT_EQ(tiny.x, 1e-30f);
@@ -99,7 +99,7 @@ TEST_F(ShapeTest, AddOperationsReturnIndicesAndMeshesHoldNoWraps)
     EXPECT_EQ(mesh.AddVertex(0, 0, 0), 0u);
     EXPECT_EQ(mesh.AddVertex(1, 0, 0), 1u);
     EXPECT_EQ(mesh.AddTexCoord(0.5f, 0.25f), 0u);
-    EXPECT_EQ(mesh.GetTexCoords()[0], ZVCoord(0.5f, 0.25f, 0));
+    EXPECT_EQ(mesh.GetTexCoord(0), ZVCoord(0.5f, 0.25f, 0));
     EXPECT_FALSE(mesh.IsValid());
     mesh.AddVertex(0, 1, 0);
     EXPECT_TRUE(mesh.IsValid());
@@ -118,8 +118,9 @@ TEST_F(ShapeTest, AddFaceIndicesBuildsFacesAndIgnoresMissingVertices)
     mesh.AddFaceIndices(3, vertices, nullptr);
     mesh.AddFaceIndices(3, nullptr, normals);
     ASSERT_EQ(mesh.GetFaceCount(), 2u);
-    EXPECT_EQ(mesh.GetFace(0).GetNormalIndices(), (std::vector<std::uint16_t>{3, 4, 5}));
-    EXPECT_TRUE(mesh.GetFace(1).GetNormalIndices().empty());
+    const auto stored = mesh.GetFace(0).normalIndices;
+    EXPECT_EQ(std::vector<std::uint16_t>(stored.begin(), stored.end()), (std::vector<std::uint16_t>{3, 4, 5}));
+    EXPECT_TRUE(mesh.GetFace(1).normalIndices.empty());
 }
 
 TEST_F(ShapeTest, KindMustBeOneToFourCharacters)
@@ -162,7 +163,7 @@ TEST_F(ShapeTest, MeshCopiesAreDeepAndClearKeepsTheRest)
     mesh.Clear();
     mesh.m_shapeBlocks.Set(1, "b", 1);
     EXPECT_EQ(WriteToBytes(*copy), before);
-    EXPECT_EQ(mesh.GetVertices().size(), 0u);
+    EXPECT_EQ(mesh.GetVertexCount(), 0u);
     EXPECT_EQ(mesh.GetFaceCount(), 0u);
     EXPECT_EQ(mesh.Name().View(), u"m");
     EXPECT_EQ(mesh.GetColorIndex(), 3);

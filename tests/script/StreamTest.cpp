@@ -146,10 +146,10 @@ TEST(FileStream, FullDeviceIsReportedByIsGoodOrClose)
     }
     ZVFileStream stream;
     ASSERT_TRUE(stream.Open(u"/dev/full", 0));
-    for (int i = 0; i < 50000; ++i) {
+    for (std::size_t i = 0; i < ZVFileStream::kBufferSize / 8 + 1000; ++i) {
         stream.WriteDouble(1.0);
     }
-    // 400000 bytes went through the buffer at least once.
+    // More than a buffer's worth went out.
     EXPECT_FALSE(stream.IsGood());
     EXPECT_FALSE(stream.Close());
 }
