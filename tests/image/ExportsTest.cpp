@@ -7,7 +7,12 @@
 #include <dlfcn.h>
 #include <png.h>
 
+#include <csignal>
 #include <filesystem>
+#include <random>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace image {
 namespace {
@@ -116,6 +121,40 @@ TEST_F(ImageExports, TopDownColourImageComesOutUpright)
     ASSERT_EQ(png.height, 2u);
     EXPECT_EQ(png.pixels[0], 1);
     EXPECT_EQ(png.pixels[4], 9);
+}
+
+TEST_F(ImageExports, PixelsStartWhereALongerHeaderSaysTheyDo)
+{
+    test::BmpSpec spec{1, 1, 24, {10, 20, 30, 0}};
+    spec.headerSize = 124;
+    test::WriteBytes(m_folder.Path("v5.bmp"), test::MakeBmp(spec));
+    ASSERT_EQ(Compose("v5.bmp", nullptr, "out.png"), 0);
+    const test::RgbaImage png = test::ReadPngFile(m_folder.Path("out.png"));
+    ASSERT_EQ(png.width, 1u);
+    EXPECT_EQ(png.pixels[0], 30);
+    EXPECT_EQ(png.pixels[1], 20);
+    EXPECT_EQ(png.pixels[2], 10);
+}
+
+TEST_F(ImageExports, EncoderFailureRemovesThePartialPng)
+{
+    // Noise does not compress, so the PNG outgrows the file-size limit of the child.
+    std::mt19937 random(7);
+    test::WriteBytes(m_folder.Path("noise.bmp"), test::MakeBmp24(256, 256, [&](std::int32_t, std::int32_t) {
+                         return static_cast<std::uint32_t>(random()) & 0xFFFFFFu;
+                     }));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{8192, 8192};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(-Compose("noise.bmp", nullptr, "out.png") - 900);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 93); // -993
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Path("out.png")));
 }
 
 TEST_F(ImageExports, ColourFileErrorsHaveTheirCodes)
