@@ -7,12 +7,8 @@
 #include <dlfcn.h>
 #include <png.h>
 
-#include <csignal>
 #include <filesystem>
 #include <random>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace image {
 namespace {
@@ -143,17 +139,8 @@ TEST_F(ImageExports, EncoderFailureRemovesThePartialPng)
     test::WriteBytes(m_folder.Path("noise.bmp"), test::MakeBmp24(256, 256, [&](std::int32_t, std::int32_t) {
                          return static_cast<std::uint32_t>(random()) & 0xFFFFFFu;
                      }));
-    const pid_t child = ::fork();
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{8192, 8192};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        ::_exit(-Compose("noise.bmp", nullptr, "out.png") - 900);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 93); // -993
+    const int status = test::RunWithFileSizeLimit(8192, [&] { return -Compose("noise.bmp", nullptr, "out.png") - 900; });
+    EXPECT_EQ(status, 93); // -993
     EXPECT_FALSE(std::filesystem::exists(m_folder.Path("out.png")));
 }
 

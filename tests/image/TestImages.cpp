@@ -7,6 +7,9 @@
 #include <png.h>
 
 #include <atomic>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -229,6 +232,20 @@ std::uint32_t BmpFacts::Pixel(std::int32_t x, std::int32_t y) const
     const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
     const std::size_t at = pixelOffset + stride * static_cast<std::size_t>(height - 1 - y) + 3 * static_cast<std::size_t>(x);
     return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16);
+}
+
+int RunWithFileSizeLimit(std::uint64_t limit, const std::function<int()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN); // a write past the limit then fails instead of killing
+        const rlimit small{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace image::test

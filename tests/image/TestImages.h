@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,5 +98,9 @@ struct BmpFacts {
     Bytes bytes;
 };
 BmpFacts ReadBmpFacts(const std::filesystem::path& path);
+
+// Runs `body` in a child process whose files may not grow beyond `limit`
+// bytes and returns the child's exit status (-1 when it did not exit).
+int RunWithFileSizeLimit(std::uint64_t limit, const std::function<int()>& body);
 
 } // namespace image::test

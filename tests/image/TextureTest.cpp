@@ -8,10 +8,6 @@
 #include <png.h>
 
 #include <filesystem>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <csignal>
-#include <unistd.h>
 
 namespace image {
 namespace {
@@ -197,32 +193,15 @@ TEST(TextureImage, ScaleBitmapFileRewritesInPlaceFromAnyBitCount)
     EXPECT_FALSE(ScaleBitmapFile(1, 1, path.c_str(), 0, 2, path.c_str()));
 }
 
-// Runs `body` in a child whose files may not grow beyond `limit` bytes, and
-// returns the child's exit status.
-template <typename Body>
-int WithFileSizeLimit(rlim_t limit, Body body)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small{limit, limit};
-        ::setrlimit(RLIMIT_FSIZE, &small);
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(TextureImage, AFailedWriteLeavesNoFile)
 {
     test::ScratchFolder folder;
     test::WriteBytes(folder.Path("big.jpg"), test::MakeJpeg(512, 512));
     test::WriteBytes(folder.Path("big.png"), Png(512, 512));
-    const int jpg = WithFileSizeLimit(4096, [&] {
+    const int jpg = test::RunWithFileSizeLimit(4096, [&] {
         return -ConvertTextureImage(folder.U16("big.jpg"), folder.U16("big.jpg.bmp")) - 900;
     });
-    const int png = WithFileSizeLimit(4096, [&] {
+    const int png = test::RunWithFileSizeLimit(4096, [&] {
         return -ConvertTextureImage(folder.U16("big.png"), folder.U16("big.png.bmp")) - 900;
     });
     EXPECT_EQ(jpg, 91);
