@@ -7,7 +7,20 @@
 
 #include <algorithm>
 
-ZVFrame::~ZVFrame() = default;
+ZVFrame::~ZVFrame()
+{
+    // Takes the subtree apart level by level, so that a very deep chain of
+    // parts does not recurse once per level.
+    std::vector<std::unique_ptr<ZVFrame>> pending = std::move(m_children);
+    while (!pending.empty()) {
+        std::unique_ptr<ZVFrame> part = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : part->m_children) {
+            pending.push_back(std::move(child));
+        }
+        part->m_children.clear();
+    }
+}
 
 void ZVFrame::Write(ZVStream& stream)
 {

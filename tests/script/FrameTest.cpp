@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace script_test;
 
 namespace {
@@ -120,6 +122,19 @@ TEST(Frame, FailingMeshNamesItselfThenThePart)
         EXPECT_EQ(std::u16string(error.GetMessage()), u"outer");
     }
     EXPECT_EQ(ChainText(), u"頂点数が範囲外-> M-> P");
+}
+
+TEST(Frame, DeepChainIsDestroyedWithoutDeepRecursion)
+{
+    auto root = std::make_unique<ZVFrame>();
+    ZVFrame* last = root.get();
+    for (int i = 0; i < 1000000; ++i) {
+        auto* child = new ZVFrame;
+        last->AddChild(child);
+        last = child;
+    }
+    root.reset();
+    EXPECT_EQ(GetScriptObjectCount(), 0);
 }
 
 TEST(Frame, SetOperationsReachTheRecord)
