@@ -24,7 +24,6 @@ void WriteTag(ZVStream& stream, const char (&tag)[5])
     stream.WriteTag(tag[0], tag[1], tag[2], tag[3]);
 }
 
-
 void WriteTransform(ZVStream& stream, const ZVCoord& position, const ZVCoord& rotation, const ZVCoord& scale)
 {
     for (const ZVCoord* c : {&position, &rotation, &scale}) {

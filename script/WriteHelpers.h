@@ -1,10 +1,11 @@
-// Checks shared by the record writers: every count and string length must fit
+// Helpers shared by the record writers. Every count and string length must fit
 // its 16-bit field, or the record fails instead of writing a wrapped count.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+class ZVCoord;
 class ZVStream;
 class ZVString;
 
@@ -25,13 +26,6 @@ inline std::uint16_t CheckedCount(std::size_t count)
 void WriteText(ZVStream& stream, const ZVString& text);
 
 void WriteTag(ZVStream& stream, const char (&tag)[5]);
-
-
-} // namespace script
-
-class ZVCoord;
-
-namespace script {
 
 // Position, rotation and scale, x, y, z each: nine floats.
 void WriteTransform(ZVStream& stream, const ZVCoord& position, const ZVCoord& rotation, const ZVCoord& scale);
