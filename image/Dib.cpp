@@ -340,12 +340,15 @@ bool CDib::ReadFromFile(DibFile& file)
 
         // Colour table: as many entries as the header asks for, which the bit
         // count bounds; when the header leaves the count open, what fits
-        // before the pixels.
+        // before the pixels. Above 8 bits the table is only a hint for
+        // palette displays, so it is cut to what the file holds.
         const std::size_t entrySize = facts.headerSize == 12 ? 3 : 4;
+        const std::uint64_t room = (pixelOffset - position) / entrySize;
         std::uint64_t colors = facts.clrUsed;
-        if (colors == 0 && facts.bitCount <= 8) {
-            colors = std::min<std::uint64_t>(std::uint64_t{1} << facts.bitCount,
-                                             (pixelOffset - position) / entrySize);
+        if (facts.bitCount > 8) {
+            colors = std::min<std::uint64_t>({colors, room, 256});
+        } else if (colors == 0) {
+            colors = std::min<std::uint64_t>(std::uint64_t{1} << facts.bitCount, room);
         }
         if ((facts.bitCount <= 8 && (colors == 0 || colors > (std::uint64_t{1} << facts.bitCount))) ||
             colors > 256 ||

@@ -62,6 +62,11 @@ TEST_F(DibTest, TwentyFourBitsOfWidthThreeHaveTwelveByteRowsAndNoPalette)
     EXPECT_TRUE(dib.Palette().empty());
     EXPECT_EQ(Bytes(dib.Bits(), dib.Bits() + 24), Rows(24));
     EXPECT_TRUE(g_messages.empty());
+
+    // A used-colour count with no table behind it means nothing above 8 bits.
+    CDib noTable;
+    ASSERT_TRUE(Read(noTable, MakeBmp(BmpSpec{3, 2, 24, Rows(24), {}, 300})));
+    EXPECT_EQ(noTable.ColorCount(), 0);
 }
 
 TEST_F(DibTest, ColourCountFollowsUsedColoursOrBitCount)
