@@ -275,3 +275,33 @@ TEST(FaceGeometry, EdgesThatCannotBeReadHideEveryEdge)
 
 } // namespace
 } // namespace convert_test
+
+namespace convert_test {
+namespace {
+
+TEST(FaceGeometry, EdgesAreReadOncePerFace)
+{
+    // Only the first edge query of the run succeeds: both sides of the
+    // two-sided quad still get their masks from it.
+    sk::Model model = EmptyModel();
+    sk::Face face = Square();
+    face.front.material = AddColor(model, u"Red", 255, 0, 0);
+    face.back.material = face.front.material;
+    model.entities[0].faces.push_back(face);
+    ConversionRun run;
+    const std::u16string path = run.WriteModel(model);
+    sk::FaultScope faults;
+    sk::FailOperation(sk::Operation::FaceGetNumEdges, 1);
+    ASSERT_EQ(run.ConvertFile(path), k2x::kOk);
+    const zvs::File file = run.Read();
+    ASSERT_EQ(file.parts.at(0).shapes.size(), 2u);
+    for (const zvs::Mesh& mesh : file.parts[0].shapes) {
+        ASSERT_EQ(mesh.faces.size(), 2u);
+        for (const zvs::Face& f : mesh.faces) {
+            EXPECT_EQ(std::popcount(static_cast<unsigned>(f.edgeMask)), 1);
+        }
+    }
+}
+
+} // namespace
+} // namespace convert_test

@@ -123,6 +123,38 @@ TEST(ModelWalk, VisibilityOfInstancesGroupsAndFaces)
     }
 }
 
+TEST(ModelWalk, FailedVisibilityQueriesFallBackToDefaults)
+{
+    struct Case {
+        const char* what;
+        sk::Operation fault;
+        bool faceHidden;
+        bool layer0Hidden;
+        bool faceShown;
+    };
+    const Case cases[] = {
+        {"hidden flag unreadable", sk::Operation::DrawingElementGetHidden, true, false, true},
+        {"layer unreadable", sk::Operation::DrawingElementGetLayer, false, true, true},
+        {"layer visibility unreadable", sk::Operation::LayerGetVisibility, false, true, true},
+        // A name that cannot be read never counts as Layer0.
+        {"layer name unreadable", sk::Operation::LayerGetName, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sk::Model model = EmptyModel();
+        model.layers[0].visible = !c.layer0Hidden;
+        sk::Face face = Square();
+        face.hidden = c.faceHidden;
+        model.entities[0].faces.push_back(face);
+        ConversionRun run;
+        const std::u16string path = run.WriteModel(model);
+        sk::FaultScope faults;
+        sk::FailOperation(c.fault);
+        ASSERT_EQ(run.ConvertFile(path), k2x::kOk);
+        EXPECT_EQ(run.Read().parts.at(0).shapes.size(), c.faceShown ? 1u : 0u);
+    }
+}
+
 TEST(ModelWalk, TransformsComposeDownTheLevelsInMetres)
 {
     // An instance at (10, 0, 0) inches inside a group at (0, 20, 0) inches.
