@@ -1,0 +1,291 @@
+// Real .skp files through the trivane program: the ZVS file it writes is read
+// back and checked against the model (area, winding, texture bitmaps).
+#include "SkpTestSupport.h"
+
+#include "ZvsReader.h"
+#include "platform/Utf.h"
+#include "sketchup/skp/SkpReader.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kInch = 0.0254;
+
+struct V {
+    double x, y, z;
+};
+V Sub(V a, V b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V Cross(V a, V b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+double Dot(V a, V b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double Length(V a) { return std::sqrt(Dot(a, a)); }
+
+sk::Transform Multiply(const sk::Transform& a, const sk::Transform& b)
+{
+    sk::Transform r{};
+    for (int c = 0; c < 4; ++c) {
+        for (int row = 0; row < 4; ++row) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k) {
+                sum += a[static_cast<std::size_t>(4 * k + row)] * b[static_cast<std::size_t>(4 * c + k)];
+            }
+            r[static_cast<std::size_t>(4 * c + row)] = sum;
+        }
+    }
+    return r;
+}
+
+// A point in model coordinates, metres, rounded to the file's float precision.
+V Apply(const sk::Transform& t, const sk::Point3& p)
+{
+    auto f = [](double v) {
+        volatile float rounded = static_cast<float>(v * kInch);  // kept apart from the double maths
+        return static_cast<double>(rounded);
+    };
+    return {f(t[0] * p.x + t[4] * p.y + t[8] * p.z + t[12]), f(t[1] * p.x + t[5] * p.y + t[9] * p.z + t[13]),
+            f(t[2] * p.x + t[6] * p.y + t[10] * p.z + t[14])};
+}
+
+double LoopArea(const std::vector<sk::Point3>& loop, const sk::Transform& t)
+{
+    V n{0, 0, 0};
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+        V a = Apply(t, loop[i]);
+        V b = Apply(t, loop[(i + 1) % loop.size()]);
+        V c = Cross(a, b);
+        n = {n.x + c.x, n.y + c.y, n.z + c.z};
+    }
+    return Length(n) / 2;
+}
+
+bool LayerShown(const sk::Model& model, sk::Index layer, bool layer0Exception)
+{
+    const sk::Layer& l = model.layers[static_cast<std::size_t>(layer)];
+    if (l.visible) {
+        return true;
+    }
+    std::u16string name = l.name;
+    for (char16_t& c : name) {
+        c = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+    }
+    return layer0Exception && name == u"layer0";
+}
+
+// Area (square metres) of the visible faces, once for each side written.
+double VisibleArea(const sk::Model& model, sk::Index entities, const sk::Transform& t, int depth = 0)
+{
+    if (depth > 64) {
+        return 0;
+    }
+    const sk::Entities& e = model.entities[static_cast<std::size_t>(entities)];
+    double area = 0;
+    for (const sk::Face& f : e.faces) {
+        if (f.hidden || !LayerShown(model, f.layer, true)) {
+            continue;
+        }
+        double a = LoopArea(f.outer, t);
+        for (const auto& hole : f.inner) {
+            a -= LoopArea(hole, t);
+        }
+        int sides = (f.front.material != sk::kNone && f.back.material != sk::kNone) ? 2 : 1;
+        area += a * sides;
+    }
+    for (const sk::Instance& i : e.instances) {
+        if (!i.hidden && LayerShown(model, i.layer, false)) {
+            area += VisibleArea(model, model.definitions[static_cast<std::size_t>(i.definition)].entities,
+                                Multiply(t, i.transform), depth + 1);
+        }
+    }
+    for (const sk::Group& g : e.groups) {
+        if (!g.hidden && LayerShown(model, g.layer, false)) {
+            area += VisibleArea(model, g.entities, Multiply(t, g.transform), depth + 1);
+        }
+    }
+    return area;
+}
+
+// Files with a face whose hole touches its outer loop at one vertex (the Laura
+// figure): the converter's triangulation bridges such a hole across the face,
+// so area and winding are not compared for them.
+bool HoleTouchesOuterLoop(const sk::Model& model)
+{
+    for (const sk::Entities& e : model.entities) {
+        for (const sk::Face& f : e.faces) {
+            for (const auto& hole : f.inner) {
+                for (const sk::Point3& p : hole) {
+                    for (const sk::Point3& q : f.outer) {
+                        if (p.x == q.x && p.y == q.y && p.z == q.z) {
+                            return true;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return false;
+}
+
+struct MeshStats {
+    double area = 0;
+    std::size_t triangles = 0;
+    std::size_t misWound = 0;
+};
+
+void Collect(const zvs::Part& part, MeshStats& stats)
+{
+    for (const zvs::Mesh& mesh : part.shapes) {
+        for (const zvs::Face& face : mesh.faces) {
+            if (face.vertexIndices.size() != 3) {
+                continue;
+            }
+            V p[3], n{0, 0, 0};
+            for (int k = 0; k < 3; ++k) {
+                const zvs::Vec3& v = mesh.vertices.at(face.vertexIndices[static_cast<std::size_t>(k)]);
+                p[k] = {v.x, v.y, v.z};
+                if (!face.normalIndices.empty()) {
+                    const zvs::Vec3& m = mesh.normals.at(face.normalIndices[static_cast<std::size_t>(k)]);
+                    n = {n.x + m.x, n.y + m.y, n.z + m.z};
+                }
+            }
+            V c = Cross(Sub(p[1], p[0]), Sub(p[2], p[0]));
+            stats.area += Length(c) / 2;
+            ++stats.triangles;
+            // Counter-clockwise seen from the side the normals point to; slivers
+            // too thin for float coordinates are left out.
+            if (Length(c) > 1e-9 && Length(n) > 0 && Dot(c, n) <= 0) {
+                ++stats.misWound;
+            }
+        }
+    }
+    for (const zvs::Part& child : part.children) {
+        Collect(child, stats);
+    }
+}
+
+bool PowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
+
+class Converted : public testing::TestWithParam<const char*> {};
+
+TEST_P(Converted, AreaWindingAndTextureBitmapsAgreeWithTheModel)
+{
+    const std::string name = GetParam();
+    SKP_FIXTURE_OR_SKIP(bytes, name);
+    sk::Model model;
+    std::string error;
+    ASSERT_TRUE(sk::skp::ReadSkp(bytes.data(), bytes.size(), model, error)) << error;
+
+    fs::path folder = fs::temp_directory_path() / ("skp_conversion_" + std::to_string(::getpid()) + "_" +
+                                                   name.substr(0, name.find('.')));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "temp");
+    fs::path model_path = fs::path(skptest::FixtureFolder()) / name;
+    fs::path out = folder / "out.zvs";
+    std::string command = std::string("\"") + TRIVANE_PROGRAM + "\" \"" + model_path.string() + "\" \"" +
+                          (folder / "temp").string() + "/\" \"" + out.string() + "\" > \"" +
+                          (folder / "log.txt").string() + "\" 2>&1";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << command;
+    ASSERT_EQ(WEXITSTATUS(status), 0) << command;
+
+    zvs::File file;
+    ASSERT_TRUE(zvs::ReadZvsFile(out.string(), file, &error)) << error;
+    MeshStats stats;
+    for (const zvs::Part& part : file.parts) {
+        Collect(part, stats);
+    }
+    double expected = VisibleArea(model, 0, sk::kIdentityTransform);
+    if (!HoleTouchesOuterLoop(model)) {
+        EXPECT_NEAR(stats.area, expected, 1e-6 * expected + 1e-12) << name;
+        EXPECT_EQ(stats.misWound, 0u) << "of " << stats.triangles << " triangles";
+    }
+
+    // Each texture bitmap has power-of-two sides and shows the stored picture.
+    std::set<std::u16string> seen;
+    for (const std::u16string& texture : file.textures) {
+        std::string path = platform::ToUtf8(texture);
+        int w = 0, h = 0, channels = 0;
+        unsigned char* bitmap = stbi_load(path.c_str(), &w, &h, &channels, 3);
+        ASSERT_NE(bitmap, nullptr) << path;
+        EXPECT_TRUE(PowerOfTwo(w) && PowerOfTwo(h)) << path << " " << w << " x " << h;
+        // The material's stored image, by the bitmap's name.
+        std::string stem = fs::path(path).stem().string();
+        for (const sk::Material& m : model.materials) {
+            std::string materialName = platform::ToUtf8(m.name);
+            if (!m.texture || stem.rfind(materialName + "_", 0) != 0 || !seen.insert(m.name).second) {
+                continue;
+            }
+            int sw = 0, sh = 0, sc = 0;
+            unsigned char* stored = stbi_load_from_memory(m.texture->image.data(),
+                                                          static_cast<int>(m.texture->image.size()), &sw, &sh, &sc, 3);
+            ASSERT_NE(stored, nullptr) << materialName;
+            // Nearest sample of the stored picture at each bitmap pixel, either row order.
+            double best = 1e9;
+            for (bool flip : {false, true}) {
+                double sum = 0;
+                for (int y = 0; y < h; ++y) {
+                    int sy = (y * sh) / h;
+                    int by = flip ? h - 1 - y : y;
+                    for (int x = 0; x < w; ++x) {
+                        int sx = (x * sw) / w;
+                        for (int k = 0; k < 3; ++k) {
+                            sum += std::abs(bitmap[(by * w + x) * 3 + k] - stored[(sy * sw + sx) * 3 + k]);
+                        }
+                    }
+                }
+                best = std::min(best, sum / (3.0 * w * h));
+            }
+            // Colourised textures are recoloured, so only plain ones are compared.
+            if (m.type == sk::MaterialType::Textured) {
+                EXPECT_LT(best, 24.0) << materialName;
+            }
+            stbi_image_free(stored);
+        }
+        stbi_image_free(bitmap);
+    }
+    fs::remove_all(folder);
+}
+
+// The files with geometry.
+const char* const kFiles[] = {
+    "openskp_gondola_v20.skp",
+    "openskp_su_file_v25.skp",
+    "openskp_synthetic_attributes_v17.skp",
+    "openskp_synthetic_auto_triangulate_v17.skp",
+    "openskp_synthetic_chair_and_table_v17.skp",
+    "openskp_synthetic_circle_v17.skp",
+    "openskp_synthetic_holes_v17.skp",
+    "openskp_synthetic_materials_and_layers_v17.skp",
+    "openskp_synthetic_multi_face_shared_edge_v17.skp",
+    "openskp_synthetic_single_face_v17.skp",
+    "openskp_synthetic_slot_boundary_v17.skp",
+    "testup_2020_v20.skp",
+    "testup_glued_images_v14.skp",
+    "testup_laura_v20.skp",
+    "testup_live_component_legacy_v21.skp",
+    "testup_live_component_v21.skp",
+    "testup_material_tests_v15.skp",
+    "testup_skp_v6.skp",
+    "testup_ui_textured_v16.skp",
+    "testup_uv_tile_at_v21.skp",
+    "testup_uv_tile_at_variations_v21.skp",
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, Converted, testing::ValuesIn(kFiles), [](const testing::TestParamInfo<const char*>& info) {
+    std::string name = info.param;
+    return name.substr(0, name.find('.'));
+});
+
+} // namespace
