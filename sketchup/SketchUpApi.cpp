@@ -41,6 +41,45 @@ const ElementObject* GetElement(const void* handle)
     return static_cast<const ElementObject*>(static_cast<const Object*>(handle));
 }
 
+// One value of `object` into *out: a missing object (null or wrong-kind
+// handle) and a null out pointer are refused, an injected fault fails the
+// call, and `read` gives the value.
+template <typename T, typename Out, typename Read>
+SUResult ReadFrom(const T* object, Out* out, Operation operation, Read read)
+{
+    if (object == nullptr) {
+        return SU_ERROR_NULL_HANDLE;
+    }
+    if (out == nullptr) {
+        return SU_ERROR_NULL_OUTPUT;
+    }
+    if (FaultHit(operation)) {
+        return SU_ERROR_GENERIC;
+    }
+    *out = read(*object);
+    return SU_OK;
+}
+
+template <typename T, typename Out, typename Read>
+SUResult ReadValue(const void* handle, Kind kind, Out* out, Operation operation, Read read)
+{
+    return ReadFrom(Get<T>(handle, kind), out, operation, read);
+}
+
+// The same for drawing elements (instances, groups and faces).
+template <typename Out, typename Read>
+SUResult ReadElement(const void* handle, Out* out, Operation operation, Read read)
+{
+    return ReadFrom(GetElement(handle), out, operation, read);
+}
+
+SUTransform ToTransform(const Transform& t)
+{
+    SUTransform out{};
+    std::copy(t.begin(), t.end(), out.values);
+    return out;
+}
+
 SUResult SetName(const std::u16string& name, SUStringHandle target, Operation operation)
 {
     StringObject* text = As<StringObject>(target.ptr, Kind::String);
@@ -58,17 +97,11 @@ SUResult SetName(const std::u16string& name, SUStringHandle target, Operation op
     return SU_OK;
 }
 
-template <typename Out>
-SUResult GetCount(std::size_t value, Out* out, Operation operation)
+// A count, shortened when a test asks for it.
+template <typename T>
+SUResult GetCount(const T* object, std::size_t value, std::size_t* out, Operation operation)
 {
-    if (out == nullptr) {
-        return SU_ERROR_NULL_OUTPUT;
-    }
-    if (FaultHit(operation)) {
-        return SU_ERROR_GENERIC;
-    }
-    *out = FaultShorten(operation, value);
-    return SU_OK;
+    return ReadFrom(object, out, operation, [&](const T&) { return FaultShorten(operation, value); });
 }
 
 // Fills up to `capacity` items made by `make(i)` and reports how many.
@@ -76,7 +109,7 @@ template <typename Item, typename Make>
 SUResult FillList(std::size_t available, std::size_t capacity, Item items[], std::size_t* count,
                   Operation operation, Make make)
 {
-    if (items == nullptr || count == nullptr) {
+    if ((items == nullptr && capacity > 0) || count == nullptr) {
         return SU_ERROR_NULL_OUTPUT;
     }
     if (FaultHit(operation)) {
@@ -253,18 +286,8 @@ SUResult SUModelGetOpenError(SUStringHandle message)
 
 SUResult SUModelGetEntities(SUModelHandle model, SUEntitiesHandle* entities)
 {
-    const ModelObject* m = Get<ModelObject>(model.ptr, Kind::Model);
-    if (m == nullptr) {
-        return SU_ERROR_NULL_HANDLE;
-    }
-    if (entities == nullptr) {
-        return SU_ERROR_NULL_OUTPUT;
-    }
-    if (FaultHit(Operation::ModelGetEntities)) {
-        return SU_ERROR_GENERIC;
-    }
-    entities->ptr = &m->entities.front();
-    return SU_OK;
+    return ReadValue<ModelObject>(model.ptr, Kind::Model, entities, Operation::ModelGetEntities,
+                                  [](const ModelObject& m) { return SUEntitiesHandle{&m.entities.front()}; });
 }
 
 SUResult SUModelRelease(SUModelHandle* model)
@@ -284,28 +307,19 @@ SUResult SUModelRelease(SUModelHandle* model)
 SUResult SUEntitiesGetNumInstances(SUEntitiesHandle entities, size_t* count)
 {
     const EntitiesObject* e = Get<EntitiesObject>(entities.ptr, Kind::Entities);
-    if (e == nullptr) {
-        return SU_ERROR_NULL_HANDLE;
-    }
-    return GetCount(e->instances.size(), count, Operation::EntitiesGetNumInstances);
+    return GetCount(e, e ? e->instances.size() : 0, count, Operation::EntitiesGetNumInstances);
 }
 
 SUResult SUEntitiesGetNumGroups(SUEntitiesHandle entities, size_t* count)
 {
     const EntitiesObject* e = Get<EntitiesObject>(entities.ptr, Kind::Entities);
-    if (e == nullptr) {
-        return SU_ERROR_NULL_HANDLE;
-    }
-    return GetCount(e->groups.size(), count, Operation::EntitiesGetNumGroups);
+    return GetCount(e, e ? e->groups.size() : 0, count, Operation::EntitiesGetNumGroups);
 }
 
 SUResult SUEntitiesGetNumFaces(SUEntitiesHandle entities, size_t* count)
 {
     const EntitiesObject* e = Get<EntitiesObject>(entities.ptr, Kind::Entities);
-    if (e == nullptr) {
-        return SU_ERROR_NULL_HANDLE;
-    }
-    return GetCount(e->faces.size(), count, Operation::EntitiesGetNumFaces);
+    return GetCount(e, e ? e->faces.size() : 0, count, Operation::EntitiesGetNumFaces);
 }
 
 SUResult SUEntitiesGetInstances(SUEntitiesHandle entities, size_t capacity, SUComponentInstanceHandle items[],
@@ -341,82 +355,38 @@ SUResult SUEntitiesGetFaces(SUEntitiesHandle entities, size_t capacity, SUFaceHa
 
 SUResult SUComponentInstanceGetDefinition(SUComponentInstanceHandle instance, SUComponentDefinitionHandle* definition)
 {
-    const InstanceObject* i = Get<InstanceObject>(instance.ptr, Kind::Instance);
-    if (i == nullptr) {
-        return SU_ERROR_NULL_HANDLE;
-    }
-    if (definition == nullptr) {
-        return SU_ERROR_NULL_OUTPUT;
-    }
-    if (FaultHit(Operation::ComponentInstanceGetDefinition)) {
-        return SU_ERROR_GENERIC;
-    }
-    definition->ptr = &i->model->definitions[static_cast<std::size_t>(i->data->definition)];
-    return SU_OK;
+    return ReadValue<InstanceObject>(
+        instance.ptr, Kind::Instance, definition, Operation::ComponentInstanceGetDefinition,
+        [](const InstanceObject& i) {
+            return SUComponentDefinitionHandle{&i.model->definitions[static_cast<std::size_t>(i.data->definition)]};
+        });
 }
 
 SUResult SUComponentDefinitionGetEntities(SUComponentDefinitionHandle definition, SUEntitiesHandle* entities)
 {
-    const DefinitionObject* d = Get<DefinitionObject>(definition.ptr, Kind::Definition);
-    if (d == nullptr) {
-        return SU_ERROR_NULL_HANDLE;
-    }
-    if (entities == nullptr) {
-        return SU_ERROR_NULL_OUTPUT;
-    }
-    if (FaultHit(Operation::ComponentDefinitionGetEntities)) {
-        return SU_ERROR_GENERIC;
-    }
-    entities->ptr = d->entities;
-    return SU_OK;
+    return ReadValue<DefinitionObject>(definition.ptr, Kind::Definition, entities,
+                                       Operation::ComponentDefinitionGetEntities,
+                                       [](const DefinitionObject& d) { return SUEntitiesHandle{d.entities}; });
 }
 
 SUResult SUGroupGetEntities(SUGroupHandle group, SUEntitiesHandle* entities)
 {
-    const GroupObject* g = Get<GroupObject>(group.ptr, Kind::Group);
-    if (g == nullptr) {
-        return SU_ERROR_NULL_HANDLE;
-    }
-    if (entities == nullptr) {
-        return SU_ERROR_NULL_OUTPUT;
-    }
-    if (FaultHit(Operation::GroupGetEntities)) {
-        return SU_ERROR_GENERIC;
-    }
-    entities->ptr = &g->model->entities[static_cast<std::size_t>(g->data->entities)];
-    return SU_OK;
+    return ReadValue<GroupObject>(group.ptr, Kind::Group, entities, Operation::GroupGetEntities,
+                                  [](const GroupObject& g) {
+                                      return SUEntitiesHandle{&g.model->entities[static_cast<std::size_t>(g.data->entities)]};
+                                  });
 }
 
 SUResult SUComponentInstanceGetTransform(SUComponentInstanceHandle instance, SUTransform* transform)
 {
-    const InstanceObject* i = Get<InstanceObject>(instance.ptr, Kind::Instance);
-    if (i == nullptr) {
-        return SU_ERROR_NULL_HANDLE;
-    }
-    if (transform == nullptr) {
-        return SU_ERROR_NULL_OUTPUT;
-    }
-    if (FaultHit(Operation::ComponentInstanceGetTransform)) {
-        return SU_ERROR_GENERIC;
-    }
-    std::copy(i->data->transform.begin(), i->data->transform.end(), transform->values);
-    return SU_OK;
+    return ReadValue<InstanceObject>(instance.ptr, Kind::Instance, transform, Operation::ComponentInstanceGetTransform,
+                                     [](const InstanceObject& i) { return ToTransform(i.data->transform); });
 }
 
 SUResult SUGroupGetTransform(SUGroupHandle group, SUTransform* transform)
 {
-    const GroupObject* g = Get<GroupObject>(group.ptr, Kind::Group);
-    if (g == nullptr) {
-        return SU_ERROR_NULL_HANDLE;
-    }
-    if (transform == nullptr) {
-        return SU_ERROR_NULL_OUTPUT;
-    }
-    if (FaultHit(Operation::GroupGetTransform)) {
-        return SU_ERROR_GENERIC;
-    }
-    std::copy(g->data->transform.begin(), g->data->transform.end(), transform->values);
-    return SU_OK;
+    return ReadValue<GroupObject>(group.ptr, Kind::Group, transform, Operation::GroupGetTransform,
+                                  [](const GroupObject& g) { return ToTransform(g.data->transform); });
 }
 
 SUResult SUComponentInstanceGetName(SUComponentInstanceHandle instance, SUStringHandle name)
@@ -466,50 +436,21 @@ SUDrawingElementHandle SUFaceToDrawingElement(SUFaceHandle face)
 
 SUResult SUDrawingElementGetHidden(SUDrawingElementHandle element, bool* hidden)
 {
-    const ElementObject* e = GetElement(element.ptr);
-    if (e == nullptr) {
-        return SU_ERROR_NULL_HANDLE;
-    }
-    if (hidden == nullptr) {
-        return SU_ERROR_NULL_OUTPUT;
-    }
-    if (FaultHit(Operation::DrawingElementGetHidden)) {
-        return SU_ERROR_GENERIC;
-    }
-    *hidden = e->hidden;
-    return SU_OK;
+    return ReadElement(element.ptr, hidden, Operation::DrawingElementGetHidden,
+                       [](const ElementObject& e) { return e.hidden; });
 }
 
 SUResult SUDrawingElementGetLayer(SUDrawingElementHandle element, SULayerHandle* layer)
 {
-    const ElementObject* e = GetElement(element.ptr);
-    if (e == nullptr) {
-        return SU_ERROR_NULL_HANDLE;
-    }
-    if (layer == nullptr) {
-        return SU_ERROR_NULL_OUTPUT;
-    }
-    if (FaultHit(Operation::DrawingElementGetLayer)) {
-        return SU_ERROR_GENERIC;
-    }
-    layer->ptr = &e->model->layers[static_cast<std::size_t>(e->layer)];
-    return SU_OK;
+    return ReadElement(element.ptr, layer, Operation::DrawingElementGetLayer, [](const ElementObject& e) {
+        return SULayerHandle{&e.model->layers[static_cast<std::size_t>(e.layer)]};
+    });
 }
 
 SUResult SULayerGetVisibility(SULayerHandle layer, bool* visible)
 {
-    const LayerObject* l = Get<LayerObject>(layer.ptr, Kind::Layer);
-    if (l == nullptr) {
-        return SU_ERROR_NULL_HANDLE;
-    }
-    if (visible == nullptr) {
-        return SU_ERROR_NULL_OUTPUT;
-    }
-    if (FaultHit(Operation::LayerGetVisibility)) {
-        return SU_ERROR_GENERIC;
-    }
-    *visible = l->data->visible;
-    return SU_OK;
+    return ReadValue<LayerObject>(layer.ptr, Kind::Layer, visible, Operation::LayerGetVisibility,
+                                  [](const LayerObject& l) { return l.data->visible; });
 }
 
 SUResult SULayerGetName(SULayerHandle layer, SUStringHandle name)
@@ -524,10 +465,7 @@ SUResult SULayerGetName(SULayerHandle layer, SUStringHandle name)
 SUResult SUFaceGetNumVertices(SUFaceHandle face, size_t* count)
 {
     const FaceObject* f = Get<FaceObject>(face.ptr, Kind::Face);
-    if (f == nullptr) {
-        return SU_ERROR_NULL_HANDLE;
-    }
-    return GetCount(f->vertexCount, count, Operation::FaceGetNumVertices);
+    return GetCount(f, f ? f->vertexCount : 0, count, Operation::FaceGetNumVertices);
 }
 
 SUResult SUFaceGetFrontMaterial(SUFaceHandle face, SUMaterialHandle* material)
@@ -543,10 +481,7 @@ SUResult SUFaceGetBackMaterial(SUFaceHandle face, SUMaterialHandle* material)
 SUResult SUFaceGetNumEdges(SUFaceHandle face, size_t* count)
 {
     const FaceObject* f = Get<FaceObject>(face.ptr, Kind::Face);
-    if (f == nullptr) {
-        return SU_ERROR_NULL_HANDLE;
-    }
-    return GetCount(f->vertexCount, count, Operation::FaceGetNumEdges);
+    return GetCount(f, f ? f->vertexCount : 0, count, Operation::FaceGetNumEdges);
 }
 
 SUResult SUFaceGetEdges(SUFaceHandle face, size_t capacity, SUEdgeHandle edges[], size_t* count)
@@ -566,50 +501,22 @@ SUResult SUFaceGetEdges(SUFaceHandle face, size_t capacity, SUEdgeHandle edges[]
 
 SUResult SUEdgeGetStartVertex(SUEdgeHandle edge, SUVertexHandle* vertex)
 {
-    const EdgeObject* e = Get<EdgeObject>(edge.ptr, Kind::Edge);
-    if (e == nullptr) {
-        return SU_ERROR_NULL_HANDLE;
-    }
-    if (vertex == nullptr) {
-        return SU_ERROR_NULL_OUTPUT;
-    }
-    if (FaultHit(Operation::EdgeGetStartVertex)) {
-        return SU_ERROR_GENERIC;
-    }
-    vertex->ptr = e->start;
-    return SU_OK;
+    return ReadValue<EdgeObject>(edge.ptr, Kind::Edge, vertex, Operation::EdgeGetStartVertex,
+                                 [](const EdgeObject& e) { return SUVertexHandle{e.start}; });
 }
 
 SUResult SUEdgeGetEndVertex(SUEdgeHandle edge, SUVertexHandle* vertex)
 {
-    const EdgeObject* e = Get<EdgeObject>(edge.ptr, Kind::Edge);
-    if (e == nullptr) {
-        return SU_ERROR_NULL_HANDLE;
-    }
-    if (vertex == nullptr) {
-        return SU_ERROR_NULL_OUTPUT;
-    }
-    if (FaultHit(Operation::EdgeGetEndVertex)) {
-        return SU_ERROR_GENERIC;
-    }
-    vertex->ptr = e->end;
-    return SU_OK;
+    return ReadValue<EdgeObject>(edge.ptr, Kind::Edge, vertex, Operation::EdgeGetEndVertex,
+                                 [](const EdgeObject& e) { return SUVertexHandle{e.end}; });
 }
 
 SUResult SUVertexGetPosition(SUVertexHandle vertex, SUPoint3D* position)
 {
-    const VertexObject* v = Get<VertexObject>(vertex.ptr, Kind::Vertex);
-    if (v == nullptr) {
-        return SU_ERROR_NULL_HANDLE;
-    }
-    if (position == nullptr) {
-        return SU_ERROR_NULL_OUTPUT;
-    }
-    if (FaultHit(Operation::VertexGetPosition)) {
-        return SU_ERROR_GENERIC;
-    }
-    *position = {v->position.x, v->position.y, v->position.z};
-    return SU_OK;
+    return ReadValue<VertexObject>(vertex.ptr, Kind::Vertex, position, Operation::VertexGetPosition,
+                                   [](const VertexObject& v) {
+                                       return SUPoint3D{v.position.x, v.position.y, v.position.z};
+                                   });
 }
 
 SUResult SUFaceGetUVHelper(SUFaceHandle face, bool front, bool back, SUTextureWriterHandle writer,
@@ -693,19 +600,13 @@ SUResult SUMeshHelperCreateWithUVHelper(SUFaceHandle face, SUUVHelperHandle uvHe
 SUResult SUMeshHelperGetNumTriangles(SUMeshHelperHandle mesh, size_t* count)
 {
     const MeshHelperObject* m = Get<MeshHelperObject>(mesh.ptr, Kind::MeshHelper);
-    if (m == nullptr) {
-        return SU_ERROR_NULL_HANDLE;
-    }
-    return GetCount(m->indices.size() / 3, count, Operation::MeshHelperGetNumTriangles);
+    return GetCount(m, m ? m->indices.size() / 3 : 0, count, Operation::MeshHelperGetNumTriangles);
 }
 
 SUResult SUMeshHelperGetNumVertices(SUMeshHelperHandle mesh, size_t* count)
 {
     const MeshHelperObject* m = Get<MeshHelperObject>(mesh.ptr, Kind::MeshHelper);
-    if (m == nullptr) {
-        return SU_ERROR_NULL_HANDLE;
-    }
-    return GetCount(m->vertices.size(), count, Operation::MeshHelperGetNumVertices);
+    return GetCount(m, m ? m->vertices.size() : 0, count, Operation::MeshHelperGetNumVertices);
 }
 
 SUResult SUMeshHelperGetVertices(SUMeshHelperHandle mesh, size_t capacity, SUPoint3D points[], size_t* count)
@@ -750,18 +651,8 @@ SUResult SUMeshHelperRelease(SUMeshHelperHandle* mesh)
 
 SUResult SUMaterialGetType(SUMaterialHandle material, SUMaterialType* type)
 {
-    const MaterialObject* m = Get<MaterialObject>(material.ptr, Kind::Material);
-    if (m == nullptr) {
-        return SU_ERROR_NULL_HANDLE;
-    }
-    if (type == nullptr) {
-        return SU_ERROR_NULL_OUTPUT;
-    }
-    if (FaultHit(Operation::MaterialGetType)) {
-        return SU_ERROR_GENERIC;
-    }
-    *type = static_cast<SUMaterialType>(m->data->type);
-    return SU_OK;
+    return ReadValue<MaterialObject>(material.ptr, Kind::Material, type, Operation::MaterialGetType,
+                                     [](const MaterialObject& m) { return static_cast<SUMaterialType>(m.data->type); });
 }
 
 SUResult SUMaterialGetName(SUMaterialHandle material, SUStringHandle name)
@@ -775,34 +666,16 @@ SUResult SUMaterialGetName(SUMaterialHandle material, SUStringHandle name)
 
 SUResult SUMaterialGetColor(SUMaterialHandle material, SUColor* color)
 {
-    const MaterialObject* m = Get<MaterialObject>(material.ptr, Kind::Material);
-    if (m == nullptr) {
-        return SU_ERROR_NULL_HANDLE;
-    }
-    if (color == nullptr) {
-        return SU_ERROR_NULL_OUTPUT;
-    }
-    if (FaultHit(Operation::MaterialGetColor)) {
-        return SU_ERROR_GENERIC;
-    }
-    *color = {m->data->red, m->data->green, m->data->blue, m->data->alpha};
-    return SU_OK;
+    return ReadValue<MaterialObject>(material.ptr, Kind::Material, color, Operation::MaterialGetColor,
+                                     [](const MaterialObject& m) {
+                                         return SUColor{m.data->red, m.data->green, m.data->blue, m.data->alpha};
+                                     });
 }
 
 SUResult SUMaterialGetOpacity(SUMaterialHandle material, double* opacity)
 {
-    const MaterialObject* m = Get<MaterialObject>(material.ptr, Kind::Material);
-    if (m == nullptr) {
-        return SU_ERROR_NULL_HANDLE;
-    }
-    if (opacity == nullptr) {
-        return SU_ERROR_NULL_OUTPUT;
-    }
-    if (FaultHit(Operation::MaterialGetOpacity)) {
-        return SU_ERROR_GENERIC;
-    }
-    *opacity = m->data->opacity;
-    return SU_OK;
+    return ReadValue<MaterialObject>(material.ptr, Kind::Material, opacity, Operation::MaterialGetOpacity,
+                                     [](const MaterialObject& m) { return m.data->opacity; });
 }
 
 SUResult SUMaterialGetTexture(SUMaterialHandle material, SUTextureHandle* texture)
@@ -897,10 +770,7 @@ SUResult SUStringCreate(SUStringHandle* text)
 SUResult SUStringGetUTF16Length(SUStringHandle text, size_t* length)
 {
     const StringObject* s = Get<StringObject>(text.ptr, Kind::String);
-    if (s == nullptr) {
-        return SU_ERROR_NULL_HANDLE;
-    }
-    return GetCount(s->text.size(), length, Operation::StringGetUTF16Length);
+    return GetCount(s, s ? s->text.size() : 0, length, Operation::StringGetUTF16Length);
 }
 
 SUResult SUStringGetUTF16(SUStringHandle text, size_t capacity, char16_t units[], size_t* count)
