@@ -59,7 +59,17 @@ public:
     }
 
     // Joins the hole's ring at its leftmost corner to the ring through `outer`.
-    void JoinHole(std::uint32_t leftmost, std::uint32_t outer) { Split(FindBridge(leftmost, outer), leftmost); }
+    // Finding a bridge scans the whole ring, so very many holes in a very
+    // large face would take quadratic time; past a budget the remaining holes
+    // are chained to the hole joined before them instead.
+    void JoinHole(std::uint32_t leftmost, std::uint32_t outer)
+    {
+        const std::uint64_t ring = m_nodes.size();
+        const bool affordable = m_bridgeWork + ring <= kBridgeBudget || m_lastJoined == kNoNode;
+        m_bridgeWork += ring;
+        Split(affordable ? FindBridge(leftmost, outer) : m_lastJoined, leftmost);
+        m_lastJoined = leftmost;
+    }
 
     bool LeftOf(std::uint32_t a, std::uint32_t b) const
     {
@@ -88,10 +98,25 @@ public:
     void Cut(std::uint32_t start, std::size_t count, std::vector<std::uint32_t>& out)
     {
         BuildGrid(start);
+        // Simple polygons cut in about linear time; tangled input could take
+        // quadratic time, so past this much work the cut stops looking for
+        // true ears and takes convex corners as they come.
+        m_budget = 64 * static_cast<std::uint64_t>(count) + 20'000'000;
         std::uint32_t ear = start;
         std::uint32_t stop = ear;
+        std::size_t misses = 0;
         while (count > 3) {
             const std::uint32_t next = m_nodes[ear].next;
+            if (m_budget == 0) {
+                // Out of patience: any convex corner within a few steps, else this one.
+                if (Turn(ear) > 0.0 || ++misses > 8) {
+                    misses = 0;
+                    Clip(ear, out);
+                    --count;
+                }
+                ear = next;
+                continue;
+            }
             if (IsEar(ear)) {
                 Clip(ear, out);
                 --count;
@@ -103,7 +128,7 @@ public:
             if (ear == stop) {
                 // A whole round without an ear: only a polygon that is not
                 // simple (or rounding) gets here. Cut the most convex corner,
-                // or any, so that the count stays right and the loop ends.
+                // so that the count stays right and the loop ends.
                 const std::uint32_t forced = MostConvex(ear);
                 const std::uint32_t after = m_nodes[forced].next;
                 Clip(forced, out);
@@ -116,6 +141,13 @@ public:
         out.push_back(m_nodes[n.prev].index);
         out.push_back(n.index);
         out.push_back(m_nodes[n.next].index);
+    }
+
+    // Work spent so far; false once the budget is gone.
+    bool Spend(std::uint64_t work)
+    {
+        m_budget = work >= m_budget ? 0 : m_budget - work;
+        return m_budget > 0;
     }
 
 private:
@@ -321,7 +353,7 @@ private:
         m_grid[CellY(n.y) * m_cells + CellX(n.x)].push_back(i);
     }
 
-    bool IsEar(std::uint32_t i) const
+    bool IsEar(std::uint32_t i)
     {
         const Node& b = m_nodes[i];
         const Node& a = m_nodes[b.prev];
@@ -335,7 +367,11 @@ private:
         const std::size_t y1 = CellY(std::max({a.y, b.y, c.y}));
         for (std::size_t cy = y0; cy <= y1; ++cy) {
             for (std::size_t cx = x0; cx <= x1; ++cx) {
-                for (const std::uint32_t k : m_grid[cy * m_cells + cx]) {
+                const auto& cell = m_grid[cy * m_cells + cx];
+                if (!Spend(cell.size() + 1)) {
+                    return false;
+                }
+                for (const std::uint32_t k : cell) {
                     const Node& p = m_nodes[k];
                     if (p.removed || k == i || k == b.prev || k == b.next || SameSpot(p, a) ||
                         SameSpot(p, b) || SameSpot(p, c)) {
@@ -350,12 +386,13 @@ private:
         return true;
     }
 
-    std::uint32_t MostConvex(std::uint32_t start) const
+    std::uint32_t MostConvex(std::uint32_t start)
     {
         std::uint32_t best = start;
         double bestTurn = -std::numeric_limits<double>::infinity();
         std::uint32_t p = start;
         do {
+            Spend(1);
             const double turn = Turn(p);
             if (turn > bestTurn) {
                 bestTurn = turn;
@@ -392,6 +429,11 @@ private:
     double m_scaleX = 0.0;
     double m_scaleY = 0.0;
     bool m_outerReversed = false;
+    std::uint64_t m_budget = 0;
+    static constexpr std::uint64_t kBridgeBudget = 400'000'000;
+    static constexpr std::uint32_t kNoNode = std::numeric_limits<std::uint32_t>::max();
+    std::uint64_t m_bridgeWork = 0;
+    std::uint32_t m_lastJoined = kNoNode;
 };
 
 } // namespace

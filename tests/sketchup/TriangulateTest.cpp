@@ -177,3 +177,34 @@ TEST(Triangulate, TangledInputEndsWithTheRightCount)
 }
 
 } // namespace
+
+namespace {
+
+// Large tangled input must not take quadratic time: a zigzag crossing itself
+// everywhere, and a face of very many holes.
+TEST(Triangulate, LargeTangledInputFinishes)
+{
+    std::vector<Point2> zigzag;
+    const std::size_t n = 200000;
+    for (std::size_t i = 0; i < n; ++i) {
+        zigzag.push_back({static_cast<double>(i % 1000), static_cast<double>((i * 7919) % 1000)});
+    }
+    std::vector<std::uint32_t> indices;
+    const std::vector<std::size_t> sizes = {n};
+    ASSERT_TRUE(sk::TriangulatePolygon(zigzag, sizes, indices));
+    EXPECT_EQ(indices.size(), 3 * (n - 2));
+
+    std::vector<Point2> holed = {{0, 0}, {1e6, 0}, {1e6, 1e6}, {0, 1e6}};
+    std::vector<std::size_t> holeSizes = {4};
+    for (int i = 0; i < 30000; ++i) {
+        const double x = 10.0 + (i % 300) * 3000.0;
+        const double y = 10.0 + (i / 300) * 3000.0;
+        holed.insert(holed.end(), {{x, y}, {x, y + 5}, {x + 5, y + 5}});
+        holeSizes.push_back(3);
+    }
+    indices.clear();
+    ASSERT_TRUE(sk::TriangulatePolygon(holed, holeSizes, indices));
+    EXPECT_EQ(indices.size(), 3 * (holed.size() + 2 * (holeSizes.size() - 1) - 2));
+}
+
+} // namespace
