@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -125,9 +126,18 @@ TEST(IniFile, ReadsFilesAndTreatsUnreadableOnesAsEmpty)
               u"none");
     EXPECT_EQ(platform::ReadIniString(u"", u"Trivane", u"skp", u"none", 512), u"none");
 
+    // A file of exactly the largest size is read; one byte more is not.
+    const std::string head = "[Trivane]\nskp=s\n";
     std::ofstream(path, std::ios::binary | std::ios::trunc)
-        << "[Trivane]\nskp=" << std::string(platform::kMaxIniFileBytes, 'x') << "\n";
+        << head << std::string(platform::kMaxIniFileBytes - head.size(), ';');
+    EXPECT_EQ(platform::ReadIniString(iniPath, u"Trivane", u"skp", u"too large", 512), u"s");
+    std::ofstream(path, std::ios::binary | std::ios::app) << ';';
     EXPECT_EQ(platform::ReadIniString(iniPath, u"Trivane", u"skp", u"too large", 512), u"too large");
+
+    // A pipe would block a plain open until a writer came.
+    const std::filesystem::path pipe = scratch.Path() / "pipe.ini";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(platform::ReadIniString(platform::FromUtf8(pipe.string()), u"Trivane", u"skp", u"none", 512), u"none");
 }
 
 } // namespace
