@@ -244,9 +244,12 @@ void K2XConverterEx::AddMeshTriangles(FaceMeshData& data, SUFaceHandle face, Mes
     }
     const bool flag = (!keep) != (!back);
     ZVMesh& mesh = *group.m_meshes.back();
+    // One face object reset per triangle keeps its lists' storage.
+    const ZVFace blank;
+    ZVFace out;
     for (std::size_t t = 0; t < data.nTriangles; ++t) {
         const size_t* corners = &data.indices[3 * t];
-        ZVFace out;
+        out = blank;
         for (int k = 0; k < 3; ++k) {
             int j = back ? 2 - k : k;
             if (!keep) {
