@@ -309,6 +309,12 @@ TEST(ApiOpen, FailuresGiveCodesAndAReason)
     ASSERT_EQ(SUModelGetOpenError(reason.handle), SU_OK);
     EXPECT_NE(reason.Value().find(u"at least 3 points"), std::u16string::npos);
 
+    for (const std::string& path : {std::string(), folder.Path().string()}) {
+        EXPECT_EQ(SUModelCreateFromFile(path.c_str(), &model), SU_ERROR_FILE_NOT_FOUND);
+    }
+    const std::string picture = folder.Write("picture.png", SmallModelImage());
+    EXPECT_EQ(SUModelCreateFromFile(picture.c_str(), &model), SU_ERROR_MODEL_INVALID);
+    EXPECT_EQ(model.ptr, nullptr);
     EXPECT_NE(SUModelCreateFromFile(nullptr, &model), SU_OK);
     EXPECT_NE(SUModelCreateFromFile(bad.c_str(), nullptr), SU_OK);
 }
