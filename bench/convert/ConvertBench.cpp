@@ -128,10 +128,11 @@ const ModelFiles& FilesFor(std::size_t target)
     return cache.emplace(target, std::move(files)).first->second;
 }
 
+// Texture bitmaps go beside the output file.
 std::int32_t ConvertOnce(const std::string& modelPath, const std::string& outPath)
 {
     const std::u16string model = platform::FromUtf8(modelPath);
-    const std::u16string temp = platform::FromUtf8(Folder().string()) + u"/";
+    const std::u16string temp = platform::FromUtf8(fs::path(outPath).parent_path().string()) + u"/";
     const std::u16string out = platform::FromUtf8(outPath);
     return K2X_Convert(model.c_str(), temp.c_str(), out.c_str(), u"Bench");
 }
