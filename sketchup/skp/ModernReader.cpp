@@ -124,12 +124,25 @@ public:
         return out;
     }
 
+    // The first child with the tag; the children before it are checked on the way.
     std::optional<Rec> Find(const Rec& parent, std::uint16_t tag) const
     {
-        for (const Rec& r : Children(parent)) {
+        ByteCursor in(d_.data() + parent.begin, parent.size, parent.begin);
+        while (in.left() > 0) {
+            Rec r;
+            r.at = in.fileOffset();
+            r.tag = in.u16();
+            std::uint32_t length = in.u32();
+            if (length > in.left()) {
+                throw SkpError("record " + std::to_string(r.tag) + " overruns record " + std::to_string(parent.tag),
+                               r.at);
+            }
+            r.begin = in.fileOffset();
+            r.size = length;
             if (r.tag == tag) {
                 return r;
             }
+            in.skip(length);
         }
         return std::nullopt;
     }
