@@ -1179,7 +1179,13 @@ void Reader::ReadImage()
 {
     Preamble();
     DrawingElement();
-    ReadObject(Cls::ComponentDefinition);
+    Ref definition = ReadObject(Cls::ComponentDefinition);
+    if (definition.kind == Ref::Object) {
+        auto& def = raw_.definitions[static_cast<std::size_t>(entries_[definition.pos].value)];
+        if (def.kind == DefinitionKind::Component) {
+            def.kind = DefinitionKind::Image;  // pictures are not placed as components
+        }
+    }
     in_.skip(13 * 8, "CImage");
     ReadMfcString(in_);
     in_.skip(16, "CImage");

@@ -258,6 +258,26 @@ TEST_P(Converted, AreaWindingAndTextureBitmapsAgreeWithTheModel)
     fs::remove_all(folder);
 }
 
+TEST(Converted, DamagedFileEndsTheProgramWithTheLoadFailure)
+{
+    SKP_FIXTURE_OR_SKIP(bytes, "openskp_synthetic_chair_and_table_v17.skp");
+    fs::path folder = fs::temp_directory_path() / ("skp_conversion_" + std::to_string(::getpid()) + "_cut");
+    fs::remove_all(folder);
+    fs::create_directories(folder / "temp");
+    {
+        std::ofstream cut(folder / "cut.skp", std::ios::binary);
+        cut.write(reinterpret_cast<const char*>(bytes.data()), 20000);
+    }
+    std::string command = std::string("\"") + TRIVANE_PROGRAM + "\" \"" + (folder / "cut.skp").string() + "\" \"" +
+                          (folder / "temp").string() + "/\" \"" + (folder / "out.zvs").string() + "\" > \"" +
+                          (folder / "log.txt").string() + "\" 2>&1";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), -995 & 0xFF);  // the model cannot be loaded
+    EXPECT_FALSE(fs::exists(folder / "out.zvs"));
+    fs::remove_all(folder);
+}
+
 // The files with geometry.
 const char* const kFiles[] = {
     "openskp_gondola_v20.skp",
