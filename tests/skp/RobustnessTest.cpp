@@ -106,14 +106,20 @@ TEST(SkpRobustness, SingleByteChangesFailCleanlyOrHoldTogether)
 
 TEST(SkpRobustness, KeptFuzzFindingsFailCleanly)
 {
+    int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(SKP_TEST_DATA)) {
         if (entry.path().extension() != ".bin") {
             continue;
         }
         std::ifstream in(entry.path(), std::ios::binary);
         std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
-        ExpectCleanResult(bytes, entry.path().filename().string());
+        sk::Model model;
+        std::string error;
+        EXPECT_FALSE(sk::skp::ReadSkp(bytes.data(), bytes.size(), model, error)) << entry.path().filename();
+        EXPECT_FALSE(error.empty());
+        ++files;
     }
+    EXPECT_GE(files, 4);
 }
 
 TEST(SkpRobustness, UnknownClassIsNamedWithItsOffsetAndTheVersion)
