@@ -6,6 +6,6 @@ apt-get update -qq
 apt-get install -y -qq --no-install-recommends \
   build-essential cmake ninja-build pkg-config git ca-certificates \
   libpng-dev libjpeg62-turbo-dev libgif-dev zlib1g-dev \
-  nlohmann-json3-dev libzip-dev libpugixml-dev \
+  nlohmann-json3-dev libzip-dev libpugixml-dev libstb-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   clang libclang-rt-14-dev llvm >/dev/null
