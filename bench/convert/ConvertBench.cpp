@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -184,12 +183,18 @@ void PeakMemory(benchmark::State& state)
             return;
         }
         int status = 0;
-        rusage usage{};
-        if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        long peakKb = 0;
+        std::FILE* peak = nullptr;
+        if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+            (peak = std::fopen((out + ".peak").c_str(), "r")) == nullptr || std::fscanf(peak, "%ld", &peakKb) != 1) {
+            if (peak != nullptr) {
+                std::fclose(peak);
+            }
             state.SkipWithError("the measuring process failed");
             return;
         }
-        peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes
+        std::fclose(peak);
+        peakMb = static_cast<double>(peakKb) / 1024.0;
     }
     const double zvsMb = static_cast<double>(fs::file_size(out)) / (1024.0 * 1024.0);
     const double modelMb = static_cast<double>(fs::file_size(files.flat)) / (1024.0 * 1024.0);
@@ -205,7 +210,27 @@ BENCHMARK(PeakMemory)->Arg(1600000)->Unit(benchmark::kMillisecond)->Iterations(1
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--convert-once") == 0) {
-        return ConvertOnce(argv[2], argv[3]) == 0 ? 0 : 1;
+        if (ConvertOnce(argv[2], argv[3]) != 0) {
+            return 1;
+        }
+        // The high-water mark of this process's own memory (a maximum from
+        // getrusage could include the parent's, inherited across exec).
+        std::FILE* status = std::fopen("/proc/self/status", "r");
+        std::FILE* peak = std::fopen((std::string(argv[3]) + ".peak").c_str(), "w");
+        char line[256];
+        while (status != nullptr && peak != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
+            if (std::strncmp(line, "VmHWM:", 6) == 0) {
+                std::fputs(line + 6, peak);
+            }
+        }
+        const bool ok = status != nullptr && peak != nullptr;
+        if (status != nullptr) {
+            std::fclose(status);
+        }
+        if (peak != nullptr && std::fclose(peak) != 0) {
+            return 1;
+        }
+        return ok ? 0 : 1;
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
