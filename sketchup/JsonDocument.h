@@ -1,12 +1,16 @@
 // A compact read-only JSON tree for large model files. nlohmann-json reads
-// the text (events, no tree of its own); the values land in one flat arena in
-// which every array's and object's children lie side by side. That keeps a
-// 100 MB model file to a few large allocations instead of millions of small
-// ones.
+// the text (events, no tree of its own), from memory or straight from an open
+// file; the values land in a few large blocks in which every array's and
+// object's children lie side by side. A node takes 16 bytes; an array of
+// fractional numbers is kept as plain doubles, and an array of such arrays of
+// one width (a loop of points) as one run of doubles, so that the tree of a
+// 100 MB model stays near the size of the model built from it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,11 +23,17 @@ class JsonDocument;
 // A value inside a JsonDocument; valid while the document lives.
 class JsonValue {
 public:
-    struct Node;
-    enum class Type : std::uint8_t { Null, Boolean, Integer, Unsigned, Float, String, Array, Object };
+    // Packed: an array of fractional numbers held as doubles. Rows: an array
+    // of Packed arrays of one width, held as one run of doubles.
+    enum class Type : std::uint8_t { Null, Boolean, Integer, Unsigned, Float, String, Array, Object, Packed, Rows };
+    struct Node {
+        std::uint64_t payload = 0;  // number bits, string offset, or address of the children
+        std::uint32_t count = 0;    // string length or number of children (Rows: width in the top bits)
+        std::uint32_t tag = 0;      // object members: (key number + 1) << 4; the type in the low 4 bits
+    };
 
     bool IsObject() const { return Kind() == Type::Object; }
-    bool IsArray() const { return Kind() == Type::Array; }
+    bool IsArray() const { return Kind() == Type::Array || Kind() == Type::Packed || Kind() == Type::Rows; }
     bool IsString() const { return Kind() == Type::String; }
     bool IsBoolean() const { return Kind() == Type::Boolean; }
     bool IsNumber() const { return Kind() == Type::Integer || Kind() == Type::Unsigned || Kind() == Type::Float; }
@@ -46,34 +56,43 @@ public:
 
 private:
     friend class JsonDocument;
-    JsonValue(const JsonDocument* document, const Node* node) : m_document(document), m_node(node) {}
-    Type Kind() const;
+    JsonValue(const JsonDocument* document, const Node& node) : m_document(document), m_node(node) {}
+    Type Kind() const { return static_cast<Type>(m_node.tag & 0xFu); }
 
     const JsonDocument* m_document;
-    const Node* m_node;
+    Node m_node;
 };
 
 class JsonDocument {
 public:
+    JsonDocument();
+    ~JsonDocument();
+    JsonDocument(const JsonDocument&) = delete;
+    JsonDocument& operator=(const JsonDocument&) = delete;
+
     // Reads the text; on failure returns false with one line in `error`.
     // Objects with a repeated key are refused.
     bool Parse(const char* begin, const char* end, std::string& error);
+    // The same for the rest of an open file, read in pieces. More than
+    // maxBytes, or a read error, sets readFailed.
+    bool Parse(std::FILE* file, std::uint64_t maxBytes, std::string& error, bool& readFailed);
     JsonValue Root() const;
 
 private:
     friend class JsonValue;
     friend class JsonBuilder;
-    std::vector<JsonValue::Node> m_nodes;
-    std::vector<JsonValue::Node> m_root;
-    std::string m_text;                                    // strings and keys
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> m_keys;  // offset, length in m_text
-};
+    template <typename T>
+    class Blocks;
 
-struct JsonValue::Node {
-    std::uint64_t payload = 0;  // number bits, string offset, or first child
-    std::uint32_t count = 0;    // string length or number of children
-    std::uint32_t key = 0;      // object members: key number + 1; 0 otherwise
-    Type type = Type::Null;
+    template <typename Input>
+    bool ParseInput(Input first, Input last, std::string& error);
+    void Clear();
+
+    std::unique_ptr<Blocks<JsonValue::Node>> m_nodes;
+    std::unique_ptr<Blocks<double>> m_numbers;
+    std::optional<JsonValue::Node> m_root;
+    std::string m_text;                                           // strings and keys
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> m_keys;  // offset, length in m_text
 };
 
 } // namespace sk

@@ -8,6 +8,10 @@
 #include "platform/FileSystem.h"
 #include "platform/Utf.h"
 
+#include <cstdio>
+#include <memory>
+#include <optional>
+
 namespace sk {
 namespace {
 
@@ -32,6 +36,15 @@ std::string FolderOf(std::string_view path)
     return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
 }
 
+// Hands the model over once it is read and checked.
+void Accept(std::unique_ptr<Model> model, bool read, LoadResult& result)
+{
+    if (read && ValidateModel(*model, result.error)) {
+        result.model = std::move(model);
+        result.error.clear();
+    }
+}
+
 } // namespace
 
 LoadResult LoadModelBytes(const std::uint8_t* data, std::size_t size, std::string_view baseFolder, bool allowFiles)
@@ -48,10 +61,7 @@ LoadResult LoadModelBytes(const std::uint8_t* data, std::size_t size, std::strin
         } else {
             result.error = "not a model file (neither our JSON form nor a SketchUp file)";
         }
-        if (read && ValidateModel(*model, result.error)) {
-            result.model = std::move(model);
-            result.error.clear();
-        }
+        Accept(std::move(model), read, result);
     } catch (const std::bad_alloc&) {
         result.model.reset();
         result.error = "out of memory while reading the model";
@@ -59,8 +69,62 @@ LoadResult LoadModelBytes(const std::uint8_t* data, std::size_t size, std::strin
     return result;
 }
 
+namespace {
+
+struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// A model file in our JSON form, parsed straight from the open file so that
+// its text is never held whole. Nothing when the file is not plainly JSON (or
+// its size cannot be told): the caller then reads it whole.
+std::optional<LoadResult> LoadJsonFile(std::FILE* file, std::string_view utf8Path)
+{
+    const std::optional<std::uint64_t> size = platform::FileSize(file);
+    if (!size || *size > ModelLimits::kMaxFileBytes) {
+        return std::nullopt;
+    }
+    std::uint8_t head[4096];
+    const std::size_t got = std::fread(head, 1, sizeof head, file);
+    std::size_t start = 0;
+    if (std::ferror(file) != 0 || skp::LooksLikeSkp(head, got) || !LooksLikeJson(head, got, start) ||
+        std::fseek(file, static_cast<long>(start), SEEK_SET) != 0) {
+        return std::nullopt;
+    }
+    LoadResult result;
+    try {
+        auto model = std::make_unique<Model>();
+        bool readFailed = false;
+        const bool read = ReadModelJsonFile(file, ModelLimits::kMaxFileBytes - start, FolderOf(utf8Path), true,
+                                            *model, result.error, readFailed);
+        if (readFailed) {
+            result.error = "cannot read the model file \"" + std::string(utf8Path) + "\"";
+            result.fileUnreadable = true;
+            return result;
+        }
+        Accept(std::move(model), read, result);
+    } catch (const std::bad_alloc&) {
+        result.model.reset();
+        result.error = "out of memory while reading the model";
+    }
+    if (!result.model) {
+        result.error = std::string(utf8Path) + ": " + result.error;
+    }
+    return result;
+}
+
+} // namespace
+
 LoadResult LoadModelFile(std::string_view utf8Path)
 {
+    if (!utf8Path.empty()) {
+        const std::unique_ptr<std::FILE, CloseFile> file(platform::OpenFile(platform::FromUtf8(utf8Path), "rb"));
+        if (file) {
+            if (std::optional<LoadResult> loaded = LoadJsonFile(file.get(), utf8Path)) {
+                return std::move(*loaded);
+            }
+        }
+    }
     LoadResult result;
     std::optional<std::vector<std::uint8_t>> bytes;
     try {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,12 @@ namespace sk {
 // returns false with one line in `error`; `model` is then unspecified.
 bool ReadModelJson(const std::uint8_t* data, std::size_t size, std::string_view baseFolder,
                    bool allowFiles, Model& model, std::string& error);
+
+// The same for the rest of an open file (after any byte-order mark), read in
+// pieces rather than whole. More than maxBytes, or a read error, sets
+// readFailed.
+bool ReadModelJsonFile(std::FILE* file, std::uint64_t maxBytes, std::string_view baseFolder, bool allowFiles,
+                       Model& model, std::string& error, bool& readFailed);
 
 struct JsonWriteOptions {
     bool pretty = false;  // indented, one element a line

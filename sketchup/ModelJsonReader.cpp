@@ -712,18 +712,17 @@ private:
 
 } // namespace
 
-bool ReadModelJson(const std::uint8_t* data, std::size_t size, std::string_view baseFolder, bool allowFiles,
-                   Model& model, std::string& error)
+namespace {
+
+// Parses with `parse` (which fills the document), then builds the model; the
+// document is gone before the model is handed back.
+template <typename Parse>
+bool ReadDocument(Parse parse, std::string_view baseFolder, bool allowFiles, Model& model, std::string& error)
 {
-    if (data == nullptr && size > 0) {
-        error = "no data";
-        return false;
-    }
     try {
-        const auto* begin = reinterpret_cast<const char*>(data);
         JsonDocument document;
         std::string why;
-        if (!document.Parse(begin, begin + size, why)) {
+        if (!parse(document, why)) {
             error = "not valid JSON: " + why;
             return false;
         }
@@ -734,6 +733,29 @@ bool ReadModelJson(const std::uint8_t* data, std::size_t size, std::string_view 
         error = std::string("cannot read the model: ") + e.what();
     }
     return false;
+}
+
+} // namespace
+
+bool ReadModelJson(const std::uint8_t* data, std::size_t size, std::string_view baseFolder, bool allowFiles,
+                   Model& model, std::string& error)
+{
+    if (data == nullptr && size > 0) {
+        error = "no data";
+        return false;
+    }
+    const auto* begin = reinterpret_cast<const char*>(data);
+    return ReadDocument([&](JsonDocument& document, std::string& why) { return document.Parse(begin, begin + size, why); },
+                        baseFolder, allowFiles, model, error);
+}
+
+bool ReadModelJsonFile(std::FILE* file, std::uint64_t maxBytes, std::string_view baseFolder, bool allowFiles,
+                       Model& model, std::string& error, bool& readFailed)
+{
+    readFailed = false;
+    return ReadDocument(
+        [&](JsonDocument& document, std::string& why) { return document.Parse(file, maxBytes, why, readFailed); },
+        baseFolder, allowFiles, model, error);
 }
 
 } // namespace sk

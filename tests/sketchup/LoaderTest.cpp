@@ -193,6 +193,53 @@ TEST(Loader, WriterAndReaderRoundTrip)
     EXPECT_EQ(sk::WriteModelJson(*again.model), text);
 }
 
+// A model file is read in pieces straight from the disk: every verdict and
+// every model must be the one the same bytes give in memory.
+TEST(Loader, FilesReadInPiecesMatchTheBytes)
+{
+    const std::string square = Faces(R"({"outer": [[0.5,0,0],[1.5,0,0],[1.5,1.5,0],[0,1.5,0.25]]})");
+    const std::string cases[] = {
+        "",
+        "\xEF\xBB\xBF \r\n" + square,
+        std::string(5000, ' ') + square,
+        square + "   \n",
+        square + " {}",
+        "[]",
+        R"({"version": 1, "version": 1})",
+        Faces(R"({"outer": [[0.5,0.5,0.5],[1.5,0,0,1.5],[0.5,1.5,0.5]]})"),
+        Faces(R"({"outer": [[0.5,0.5,0.5],[1.5,0.5],[0.5,1.5,0.5]]})"),
+        Faces(R"({"outer": [[0.5,0.5,0.5,0.5],[1.5,0.5,0.5,0.5],[0.5,1.5,0.5,0.5]]})"),
+        Faces(R"({"outer": [[0.5,0,0.5],[1,0.5,0.5],[0.5,1.5,0.5]]})"),
+        Faces(R"({"outer": [[0.5,0.5,0.5],[1.5,0.5,0.5],[0.5,1.5,0.5]], "front": {"placement": [1.5,0,0,0, 0,1.5,0,0, 0,0,1.5,0, 0,0,0,1]}})"),
+        R"({"materials": [{"color": [0.5, 3.5, 4.5]}]})",
+        R"({"format": "trivane-model", "version": 1.0})",
+    };
+    ScratchFolder folder;
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text.substr(0, 120));
+        const std::string path = folder.Write("model.json", text);
+        const sk::LoadResult fromFile = sk::LoadModelFile(path);
+        const sk::LoadResult fromBytes = LoadText(text, folder.Path().string());
+        ASSERT_EQ(fromFile.model == nullptr, fromBytes.model == nullptr) << fromFile.error << " / " << fromBytes.error;
+        if (fromBytes.model) {
+            EXPECT_EQ(sk::WriteModelJson(*fromFile.model), sk::WriteModelJson(*fromBytes.model));
+        } else {
+            EXPECT_EQ(fromFile.error, path + ": " + fromBytes.error);
+            EXPECT_FALSE(fromFile.fileUnreadable);
+        }
+    }
+
+    // Large enough to span many reads and several blocks of the parsed tree.
+    sk::GeneratorOptions options;
+    options.faces = 20000;
+    options.nesting = 3;
+    options.holeShare = 0.2;
+    const std::string text = sk::WriteModelJson(sk::GenerateModel(options));
+    const sk::LoadResult large = sk::LoadModelFile(folder.Write("large.json", text));
+    ASSERT_NE(large.model, nullptr) << large.error;
+    EXPECT_EQ(sk::WriteModelJson(*large.model), text);
+}
+
 TEST(Loader, ExampleModelOpens)
 {
     const std::string path = std::string(SKETCHUP_EXAMPLES) + "/house.json";
