@@ -37,6 +37,13 @@ std::int32_t K2XConverterEx::LoadModel(std::u16string path)
     }
     const std::string utf8 = platform::ToUtf8(path);
     if (SUModelCreateFromFile(utf8.c_str(), &m_model) != SU_OK) {
+        // The result code alone cannot say what in the file was refused; the
+        // reader's reason (what was met, where, which version) goes to the
+        // error stream as one line.
+        const std::u16string reason = ReadSketchUpString([](SUStringHandle text) { return SUModelGetOpenError(text); });
+        if (!reason.empty()) {
+            platform::WriteErrorLine(u"cannot open the model: " + reason);
+        }
         return kNotLoaded;
     }
     return kOk;
