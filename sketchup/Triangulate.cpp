@@ -16,6 +16,8 @@ struct Node {
     std::uint32_t index = 0;  // into the caller's points
     std::uint32_t prev = 0;
     std::uint32_t next = 0;
+    std::uint32_t loop = 0;
+    std::int32_t spot = -1;  // group of corners at one position, -1 when alone
     bool removed = false;
     bool inGrid = false;
 };
@@ -28,7 +30,10 @@ inline double Orient(double ax, double ay, double bx, double by, double cx, doub
 
 class Cutter {
 public:
-    explicit Cutter(std::span<const Point2> points) : m_points(points) { m_nodes.reserve(points.size() * 2); }
+    explicit Cutter(std::span<const Point2> points) : m_points(points), m_ringSize(points.size())
+    {
+        m_nodes.reserve(points.size() * 2);
+    }
 
     // Links a loop and returns one of its nodes; `wantCounterClockwise` fixes
     // the direction whatever the loop's own.
@@ -53,9 +58,92 @@ public:
             node.index = static_cast<std::uint32_t>(first + k);
             node.prev = base + static_cast<std::uint32_t>((i + size - 1) % size);
             node.next = base + static_cast<std::uint32_t>((i + 1) % size);
+            node.loop = m_loops;
             m_nodes.push_back(node);
         }
+        ++m_loops;
         return base;
+    }
+
+    // Groups the corners that share a position, across loops or within one.
+    // Returns whether a hole shares a position with another loop.
+    bool FindSharedSpots()
+    {
+        const auto total = static_cast<std::uint32_t>(m_nodes.size());
+        std::vector<std::uint32_t> order(total);
+        for (std::uint32_t i = 0; i < total; ++i) {
+            if (!std::isfinite(m_nodes[i].x) || !std::isfinite(m_nodes[i].y)) {
+                return false;  // nothing to sort by
+            }
+            order[i] = i;
+        }
+        std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) { return LeftOf(a, b); });
+        bool touching = false;
+        for (std::size_t i = 0; i < order.size();) {
+            std::size_t j = i + 1;
+            while (j < order.size() && SameSpot(m_nodes[order[i]], m_nodes[order[j]])) {
+                ++j;
+            }
+            if (j - i > 1) {
+                const auto spot = static_cast<std::int32_t>(m_spots.size());
+                m_spots.emplace_back(order.begin() + static_cast<std::ptrdiff_t>(i),
+                                     order.begin() + static_cast<std::ptrdiff_t>(j));
+                for (std::size_t k = i; k < j; ++k) {
+                    Node& n = m_nodes[order[k]];
+                    n.spot = spot;
+                    touching = touching || n.loop != m_nodes[order[i]].loop;
+                    if (m_loopSpots.empty()) {
+                        m_loopSpots.resize(m_loops);
+                    }
+                    auto& list = m_loopSpots[n.loop];
+                    if (list.empty() || list.back() != spot) {
+                        list.push_back(spot);
+                    }
+                }
+            }
+            i = j;
+        }
+        return touching;
+    }
+
+    // Joins every loop not yet joined that shares a position with a joined
+    // one, at that position and without a bridge: the loops then touch there,
+    // as they do in the face. A bridge from elsewhere would cut the face
+    // apart at the shared point.
+    void JoinTouching(std::vector<bool>& joined, std::vector<std::uint32_t> pending)
+    {
+        while (!pending.empty()) {
+            const std::uint32_t loop = pending.back();
+            pending.pop_back();
+            if (m_loopSpots.empty()) {
+                return;
+            }
+            for (const std::int32_t s : m_loopSpots[loop]) {
+                const std::vector<std::uint32_t>& spot = m_spots[static_cast<std::size_t>(s)];
+                for (std::size_t k = 0; k < spot.size(); ++k) {
+                    const std::uint32_t h = spot[k];
+                    if (joined[m_nodes[h].loop]) {
+                        continue;
+                    }
+                    Merge(RingCopyFor(spot, h, joined), h);
+                    joined[m_nodes[h].loop] = true;
+                    pending.push_back(m_nodes[h].loop);
+                }
+            }
+        }
+    }
+
+    std::uint32_t LoopOf(std::uint32_t node) const { return m_nodes[node].loop; }
+
+    // Calls f(loop, loop) for loops standing at one spot.
+    template <typename F>
+    void ForEachTouch(F&& f) const
+    {
+        for (const auto& spot : m_spots) {
+            for (std::size_t k = 1; k < spot.size(); ++k) {
+                f(m_nodes[spot[0]].loop, m_nodes[spot[k]].loop);
+            }
+        }
     }
 
     // Joins the hole's ring at its leftmost corner to the ring through `outer`.
@@ -69,7 +157,10 @@ public:
         m_bridgeWork += ring;
         Split(affordable ? FindBridge(leftmost, outer) : m_lastJoined, leftmost);
         m_lastJoined = leftmost;
+        m_ringSize += 2;
     }
+
+    std::size_t RingSize() const { return m_ringSize; }
 
     bool LeftOf(std::uint32_t a, std::uint32_t b) const
     {
@@ -286,6 +377,12 @@ private:
         const std::uint32_t bp = m_nodes[b].prev;
         m_nodes.push_back(copyA);
         m_nodes.push_back(copyB);
+        if (copyA.spot >= 0) {
+            m_spots[static_cast<std::size_t>(copyA.spot)].push_back(a2);
+        }
+        if (copyB.spot >= 0) {
+            m_spots[static_cast<std::size_t>(copyB.spot)].push_back(b2);
+        }
         m_nodes[a].next = b;
         m_nodes[b].prev = a;
         m_nodes[a2].next = an;
@@ -294,6 +391,66 @@ private:
         m_nodes[a2].prev = b2;
         m_nodes[bp].next = b2;
         m_nodes[b2].prev = bp;
+    }
+
+    // The joined corner at the hole corner's position whose opening holds
+    // the hole's corner; where several copies stand at one spot only one does.
+    std::uint32_t RingCopyFor(const std::vector<std::uint32_t>& spot, std::uint32_t h,
+                              const std::vector<bool>& joined) const
+    {
+        const Node& hole = m_nodes[h];
+        const Node& hp = m_nodes[hole.prev];
+        const Node& hn = m_nodes[hole.next];
+        std::uint32_t fallback = kNoNode;
+        for (const std::uint32_t r : spot) {
+            if (!joined[m_nodes[r].loop]) {
+                continue;
+            }
+            if (LocallyInside(r, hp.x, hp.y) && LocallyInside(r, hn.x, hn.y)) {
+                return r;
+            }
+            if (fallback == kNoNode) {
+                fallback = r;
+            }
+        }
+        return fallback;
+    }
+
+    // r (joined) and h (hole) stand at one spot: swapping their successors
+    // makes one ring that runs ... r -> the hole from h on -> h -> r's old next.
+    void Merge(std::uint32_t r, std::uint32_t h)
+    {
+        const std::uint32_t rn = m_nodes[r].next;
+        const std::uint32_t hn = m_nodes[h].next;
+        m_nodes[r].next = hn;
+        m_nodes[hn].prev = r;
+        m_nodes[h].next = rn;
+        m_nodes[rn].prev = h;
+    }
+
+    // Whether corner k, standing at the triangle's corner v (whose other
+    // corners are `to` and `from`, counter-clockwise), opens into the
+    // triangle: then the ear would cover a part of the face that comes back
+    // through that point, or an opening that leaves there.
+    bool OpensInto(std::uint32_t k, const Node& v, const Node& to, const Node& from) const
+    {
+        const Node& kp = m_nodes[m_nodes[k].prev];
+        const Node& kn = m_nodes[m_nodes[k].next];
+        auto strictlyBetween = [&](const Node& e) {
+            return Orient(v.x, v.y, to.x, to.y, e.x, e.y) > 0.0 && Orient(v.x, v.y, from.x, from.y, e.x, e.y) < 0.0;
+        };
+        if (strictlyBetween(kp) || strictlyBetween(kn)) {
+            return true;
+        }
+        // Neither edge enters: the corner holds the whole triangle or none of it.
+        const double cx = (v.x + to.x + from.x) / 3.0;
+        const double cy = (v.y + to.y + from.y) / 3.0;
+        const bool leftOfIn = Orient(kp.x, kp.y, v.x, v.y, cx, cy) > 0.0;
+        const bool leftOfOut = Orient(v.x, v.y, kn.x, kn.y, cx, cy) > 0.0;
+        if (Orient(kp.x, kp.y, v.x, v.y, kn.x, kn.y) >= 0.0) {
+            return leftOfIn && leftOfOut;
+        }
+        return leftOfIn || leftOfOut;
     }
 
     void BuildGrid(std::uint32_t start)
@@ -326,7 +483,8 @@ private:
         m_grid.assign(m_cells * m_cells, {});
         p = start;
         do {
-            if (Turn(p) <= 0.0) {
+            // Corners sharing a spot are checked by their opening, whatever their turn.
+            if (Turn(p) <= 0.0 || m_nodes[p].spot >= 0) {
                 AddToGrid(p);
             }
             p = m_nodes[p].next;
@@ -373,8 +531,16 @@ private:
                 }
                 for (const std::uint32_t k : cell) {
                     const Node& p = m_nodes[k];
-                    if (p.removed || k == i || k == b.prev || k == b.next || SameSpot(p, a) ||
-                        SameSpot(p, b) || SameSpot(p, c)) {
+                    if (p.removed || k == i || k == b.prev || k == b.next) {
+                        continue;
+                    }
+                    if (SameSpot(p, a) || SameSpot(p, b) || SameSpot(p, c)) {
+                        const bool opens = SameSpot(p, a)   ? OpensInto(k, a, b, c)
+                                           : SameSpot(p, b) ? OpensInto(k, b, c, a)
+                                                            : OpensInto(k, c, a, b);
+                        if (opens) {
+                            return false;
+                        }
                         continue;
                     }
                     if (InTriangle(a.x, a.y, b.x, b.y, c.x, c.y, p.x, p.y) && Turn(k) <= 0.0) {
@@ -434,6 +600,10 @@ private:
     static constexpr std::uint32_t kNoNode = std::numeric_limits<std::uint32_t>::max();
     std::uint64_t m_bridgeWork = 0;
     std::uint32_t m_lastJoined = kNoNode;
+    std::uint32_t m_loops = 0;
+    std::size_t m_ringSize = 0;
+    std::vector<std::vector<std::uint32_t>> m_spots;
+    std::vector<std::vector<std::int32_t>> m_loopSpots;  // the spots each loop stands at
 };
 
 } // namespace
@@ -454,12 +624,49 @@ bool TriangulatePolygon(std::span<const Point2> points, std::span<const std::siz
     }
     Cutter cutter(points);
     const std::uint32_t outer = cutter.LinkLoop(0, loopSizes[0], true);
+    const std::size_t loops = loopSizes.size();
     std::vector<std::uint32_t> holes;
-    holes.reserve(loopSizes.size() - 1);
+    holes.reserve(loops - 1);
     std::size_t first = loopSizes[0];
-    for (std::size_t h = 1; h < loopSizes.size(); ++h) {
+    for (std::size_t h = 1; h < loops; ++h) {
         holes.push_back(cutter.Leftmost(cutter.LinkLoop(first, loopSizes[h], false)));
         first += loopSizes[h];
+    }
+    // Holes that touch the outline or each other at a shared point are joined
+    // there. The rest go in groups of holes touching each other, each group
+    // bridged at its leftmost point and the others joined where they touch.
+    std::vector<bool> joined;
+    const bool touching = loops > 1 && cutter.FindSharedSpots();
+    if (touching) {
+        joined.assign(loops, false);
+        joined[0] = true;
+        cutter.JoinTouching(joined, {0});
+        std::vector<std::uint32_t> group(loops);
+        for (std::uint32_t l = 0; l < loops; ++l) {
+            group[l] = l;
+        }
+        auto find = [&group](std::uint32_t l) {
+            while (group[l] != l) {
+                group[l] = group[group[l]];
+                l = group[l];
+            }
+            return l;
+        };
+        cutter.ForEachTouch([&](std::uint32_t a, std::uint32_t b) { group[find(a)] = find(b); });
+        // Keep each group's leftmost corner only.
+        std::vector<std::uint32_t> best(loops, std::numeric_limits<std::uint32_t>::max());
+        for (const std::uint32_t hole : holes) {
+            const std::uint32_t g = find(cutter.LoopOf(hole));
+            if (best[g] == std::numeric_limits<std::uint32_t>::max() || cutter.LeftOf(hole, best[g])) {
+                best[g] = hole;
+            }
+        }
+        holes.clear();
+        for (std::uint32_t g = 0; g < loops; ++g) {
+            if (best[g] != std::numeric_limits<std::uint32_t>::max() && !joined[cutter.LoopOf(best[g])]) {
+                holes.push_back(best[g]);
+            }
+        }
     }
     // Holes are joined from left to right, so that a hole's bridge can only
     // meet holes already joined.
@@ -468,10 +675,15 @@ bool TriangulatePolygon(std::span<const Point2> points, std::span<const std::siz
     });
     for (const std::uint32_t hole : holes) {
         cutter.JoinHole(hole, outer);
+        if (touching) {
+            joined[cutter.LoopOf(hole)] = true;
+            cutter.JoinTouching(joined, {cutter.LoopOf(hole)});
+        }
     }
+    const std::size_t ring = cutter.RingSize();
     const std::size_t before = indices.size();
-    indices.reserve(before + 3 * (total + 2 * (loopSizes.size() - 1) - 2));
-    cutter.Cut(outer, total + 2 * (loopSizes.size() - 1), indices);
+    indices.reserve(before + 3 * (ring - 2));
+    cutter.Cut(outer, ring, indices);
     // The cut works on a counter-clockwise outline; give the triangles the
     // outline's own turn.
     if (cutter.OuterWasReversed()) {

@@ -20,10 +20,14 @@ struct Point2 {
 // `points` holds all loops one after the other, outer loop first; loopSizes
 // gives each loop's length. Appends three indices into `points` per triangle,
 // wound the way the outer loop turns. For P points in all loops and H
-// holes that is always P + 2H - 2 triangles (P >= 3, every loop at least 3
-// points); a polygon that is not simple still gets that many, some of them
-// then overlapping or flat. Returns false (appending nothing) for loops of
-// fewer than 3 points.
+// holes that is P + 2H - 2 triangles (P >= 3, every loop at least 3 points).
+// Holes that share a point (same coordinates) with the outer loop or with
+// each other are joined there, not bridged: only a group of touching holes
+// clear of the outer loop takes a bridge, so the count is then P + 2B - 2
+// for B such groups (and free holes), the areas still adding up to the
+// face's. A polygon that is not simple still gets that many triangles,
+// some of them then overlapping or flat. Returns false (appending nothing)
+// for loops of fewer than 3 points.
 bool TriangulatePolygon(std::span<const Point2> points, std::span<const std::size_t> loopSizes,
                         std::vector<std::uint32_t>& indices);
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -27,6 +28,15 @@ double SignedArea(const std::vector<Point2>& loop)
         a += p.x * q.y - p.y * q.x;
     }
     return a / 2;
+}
+
+std::size_t PointCount(const Polygon& polygon)
+{
+    std::size_t count = 0;
+    for (const auto& loop : polygon.loops) {
+        count += loop.size();
+    }
+    return count;
 }
 
 std::vector<Point2> Circle(double cx, double cy, double r, std::size_t n, bool clockwise)
@@ -85,44 +95,145 @@ std::vector<Polygon> Cases()
     return cases;
 }
 
+// Whether p lies strictly inside the triangle (a, b, c), either winding.
+bool StrictlyInside(const Point2& a, const Point2& b, const Point2& c, const Point2& p)
+{
+    auto side = [](const Point2& u, const Point2& v, const Point2& w) {
+        return (v.x - u.x) * (w.y - u.y) - (v.y - u.y) * (w.x - u.x);
+    };
+    const double s1 = side(a, b, p);
+    const double s2 = side(b, c, p);
+    const double s3 = side(c, a, p);
+    return (s1 > 0 && s2 > 0 && s3 > 0) || (s1 < 0 && s2 < 0 && s3 < 0);
+}
+
+// Even-odd rule over all loops: inside the outline and outside every hole.
+bool InsideFace(const std::vector<std::vector<Point2>>& loops, const Point2& p)
+{
+    bool inside = false;
+    for (const auto& loop : loops) {
+        for (std::size_t i = 0, j = loop.size() - 1; i < loop.size(); j = i++) {
+            const Point2& a = loop[i];
+            const Point2& b = loop[j];
+            if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) {
+                inside = !inside;
+            }
+        }
+    }
+    return inside;
+}
+
+// Triangulates and checks the count, the winding, the area sum, that every
+// vertex is used and, for small faces, that each triangle lies in the face
+// and no two overlap.
+void CheckTriangulation(const Polygon& polygon, std::size_t expectedTriangles)
+{
+    SCOPED_TRACE(polygon.name);
+    std::vector<Point2> points;
+    std::vector<std::size_t> sizes;
+    for (const auto& loop : polygon.loops) {
+        points.insert(points.end(), loop.begin(), loop.end());
+        sizes.push_back(loop.size());
+    }
+    std::vector<std::uint32_t> indices;
+    ASSERT_TRUE(sk::TriangulatePolygon(points, sizes, indices));
+    ASSERT_EQ(indices.size(), 3 * expectedTriangles);
+
+    const double outer = SignedArea(polygon.loops[0]);
+    double expected = std::fabs(outer);
+    for (std::size_t h = 1; h < polygon.loops.size(); ++h) {
+        expected -= std::fabs(SignedArea(polygon.loops[h]));
+    }
+    const double orientation = outer > 0 ? 1.0 : -1.0;
+    double sum = 0;
+    std::vector<int> used(points.size(), 0);
+    std::vector<Point2> centroids;
+    for (std::size_t t = 0; t < indices.size(); t += 3) {
+        ASSERT_LT(indices[t + 2], points.size());
+        const Point2& a = points[indices[t]];
+        const Point2& b = points[indices[t + 1]];
+        const Point2& c = points[indices[t + 2]];
+        const double area = orientation * 0.5 * ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+        EXPECT_GT(area, 0.0) << "triangle " << t / 3 << " is flat or turned";
+        sum += area;
+        for (int k = 0; k < 3; ++k) {
+            used[indices[t + k]] = 1;
+        }
+        centroids.push_back({(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3});
+    }
+    EXPECT_NEAR(sum, expected, 1e-9 * std::max(1.0, expected));
+    EXPECT_EQ(std::count(used.begin(), used.end(), 0), 0) << "a vertex was left out";
+    if (centroids.size() > 200) {
+        return;
+    }
+    for (std::size_t t = 0; t < centroids.size(); ++t) {
+        EXPECT_TRUE(InsideFace(polygon.loops, centroids[t])) << "triangle " << t << " lies outside the face";
+        for (std::size_t u = 0; u < centroids.size(); ++u) {
+            const std::size_t o = 3 * u;
+            if (u != t) {
+                EXPECT_FALSE(StrictlyInside(points[indices[o]], points[indices[o + 1]], points[indices[o + 2]],
+                                            centroids[t]))
+                    << "triangles " << t << " and " << u << " overlap";
+            }
+        }
+    }
+}
+
 TEST(Triangulate, CountAreaAndWinding)
 {
     for (const Polygon& polygon : Cases()) {
-        SCOPED_TRACE(polygon.name);
-        std::vector<Point2> points;
-        std::vector<std::size_t> sizes;
-        for (const auto& loop : polygon.loops) {
-            points.insert(points.end(), loop.begin(), loop.end());
-            sizes.push_back(loop.size());
-        }
-        std::vector<std::uint32_t> indices;
-        ASSERT_TRUE(sk::TriangulatePolygon(points, sizes, indices));
-        const std::size_t holes = polygon.loops.size() - 1;
-        ASSERT_EQ(indices.size(), 3 * (points.size() + 2 * holes - 2));
+        CheckTriangulation(polygon, PointCount(polygon) + 2 * (polygon.loops.size() - 1) - 2);
+    }
+}
 
-        const double outer = SignedArea(polygon.loops[0]);
-        double expected = std::fabs(outer);
-        for (std::size_t h = 1; h < polygon.loops.size(); ++h) {
-            expected -= std::fabs(SignedArea(polygon.loops[h]));
-        }
-        const double orientation = outer > 0 ? 1.0 : -1.0;
-        double sum = 0;
-        std::vector<int> used(points.size(), 0);
-        for (std::size_t t = 0; t < indices.size(); t += 3) {
-            ASSERT_LT(indices[t + 2], points.size());
-            const Point2& a = points[indices[t]];
-            const Point2& b = points[indices[t + 1]];
-            const Point2& c = points[indices[t + 2]];
-            const double area = orientation * 0.5 * ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
-            EXPECT_GT(area, 0.0) << "triangle " << t / 3 << " is flat or turned";
-            sum += area;
-            for (int k = 0; k < 3; ++k) {
-                used[indices[t + k]] = 1;
-            }
-        }
-        // Positive triangles covering exactly the area cannot overlap.
-        EXPECT_NEAR(sum, expected, 1e-9 * std::max(1.0, expected));
-        EXPECT_EQ(std::count(used.begin(), used.end(), 0), 0) << "a vertex was left out";
+// A hole that shares a point with the outline or with another hole is joined
+// there, without a bridge: each such hole gives two triangles fewer than
+// P + 2H - 2.
+TEST(Triangulate, HolesTouchingAtAPoint)
+{
+    struct Touching {
+        Polygon polygon;
+        std::size_t joinedAtAPoint;
+    };
+    const std::vector<Touching> cases = {
+        {{"triangular hole at a corner of the outline",
+          {{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{0, 0}, {1, 2}, {2, 1}}}},
+         1},
+        {{"hole at a vertex in the middle of an outline edge",
+          {{{0, 0}, {2, 0}, {4, 0}, {4, 4}, {0, 4}}, {{2, 0}, {1, 1}, {3, 1}}}},
+         1},
+        {{"hole touching the right side, its leftmost point elsewhere",
+          {{{0, 0}, {4, 0}, {4, 2}, {4, 4}, {0, 4}}, {{4, 2}, {2, 1}, {2, 3}}}},
+         1},
+        {{"the same with a clockwise outline",
+          {{{0, 0}, {0, 4}, {4, 4}, {4, 2}, {4, 0}}, {{4, 2}, {2, 3}, {2, 1}}}},
+         1},
+        {{"hole at a reflex corner of an L",
+          {{{0, 0}, {4, 0}, {4, 2}, {2, 2}, {2, 4}, {0, 4}}, {{2, 2}, {1, 3}, {1, 1}}}},
+         1},
+        {{"two holes at one outline vertex",
+          {{{0, 0}, {4, 0}, {4, 2}, {4, 4}, {0, 4}},
+           {{4, 2}, {3, 0.5}, {2.5, 1.5}},
+           {{4, 2}, {2.5, 2.5}, {3, 3.5}}}},
+         2},
+        {{"two holes touching each other",
+          {{{0, 0}, {6, 0}, {6, 6}, {0, 6}}, {{1, 1}, {1, 3}, {3, 3}}, {{3, 3}, {5, 5}, {5, 3}}}},
+         1},
+        {{"a hole touching a hole that touches the outline",
+          {{{0, 0}, {6, 0}, {6, 3}, {6, 6}, {0, 6}}, {{6, 3}, {4, 2}, {4, 4}}, {{4, 4}, {3, 5}, {2, 4}}}},
+         2},
+        {{"hole touching another at a collinear point of its edge",
+          {{{0, 0}, {6, 0}, {6, 4}, {0, 4}},
+           {{1, 1}, {3, 1}, {3, 2}, {3, 3}, {1, 3}},
+           {{3, 2}, {5, 1}, {5, 3}}}},
+         1},
+        {{"touching hole beside a free one",
+          {{{0, 0}, {8, 0}, {8, 2}, {8, 4}, {0, 4}}, {{8, 2}, {6, 1}, {6, 3}}, {{1, 1}, {1, 3}, {3, 3}, {3, 1}}}},
+         1},
+    };
+    for (const Touching& c : cases) {
+        const std::size_t holes = c.polygon.loops.size() - 1;
+        CheckTriangulation(c.polygon, PointCount(c.polygon) + 2 * (holes - c.joinedAtAPoint) - 2);
     }
 }
 

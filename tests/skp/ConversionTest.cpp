@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <set>
 
 #include <sys/wait.h>
@@ -117,27 +119,6 @@ double VisibleArea(const sk::Model& model, sk::Index entities, const sk::Transfo
     return area;
 }
 
-// Files with a face whose hole touches its outer loop at one vertex (the Laura
-// figure): the converter's triangulation bridges such a hole across the face,
-// so area and winding are not compared for them.
-bool HoleTouchesOuterLoop(const sk::Model& model)
-{
-    for (const sk::Entities& e : model.entities) {
-        for (const sk::Face& f : e.faces) {
-            for (const auto& hole : f.inner) {
-                for (const sk::Point3& p : hole) {
-                    for (const sk::Point3& q : f.outer) {
-                        if (p.x == q.x && p.y == q.y && p.z == q.z) {
-                            return true;
-                        }
-                    }
-                }
-            }
-        }
-    }
-    return false;
-}
-
 struct MeshStats {
     double area = 0;
     std::size_t triangles = 0;
@@ -160,12 +141,21 @@ void Collect(const zvs::Part& part, MeshStats& stats)
                     n = {n.x + m.x, n.y + m.y, n.z + m.z};
                 }
             }
-            V c = Cross(Sub(p[1], p[0]), Sub(p[2], p[0]));
+            const V e1 = Sub(p[1], p[0]);
+            const V e2 = Sub(p[2], p[0]);
+            V c = Cross(e1, e2);
             stats.area += Length(c) / 2;
             ++stats.triangles;
-            // Counter-clockwise seen from the side the normals point to; slivers
-            // too thin for float coordinates are left out.
-            if (Length(c) > 1e-9 && Length(n) > 0 && Dot(c, n) <= 0) {
+            // Counter-clockwise seen from the side the normals point to. The
+            // file keeps floats: a sliver whose cross product is within their
+            // rounding (far from the origin, nearly collinear points of an arc)
+            // has no reliable turn and is left out.
+            double reach = 0;
+            for (const V& q : p) {
+                reach = std::max({reach, std::fabs(q.x), std::fabs(q.y), std::fabs(q.z)});
+            }
+            const double rounding = 4 * std::numeric_limits<float>::epsilon() * reach * (Length(e1) + Length(e2));
+            if (Length(c) > std::max(rounding, 1e-9) && Length(n) > 0 && Dot(c, n) <= 0) {
                 ++stats.misWound;
             }
         }
@@ -207,10 +197,8 @@ TEST_P(Converted, AreaWindingAndTextureBitmapsAgreeWithTheModel)
         Collect(part, stats);
     }
     double expected = VisibleArea(model, 0, sk::kIdentityTransform);
-    if (!HoleTouchesOuterLoop(model)) {
-        EXPECT_NEAR(stats.area, expected, 1e-6 * expected + 1e-12) << name;
-        EXPECT_EQ(stats.misWound, 0u) << "of " << stats.triangles << " triangles";
-    }
+    EXPECT_NEAR(stats.area, expected, 1e-6 * expected + 1e-12) << name;
+    EXPECT_EQ(stats.misWound, 0u) << "of " << stats.triangles << " triangles";
 
     // Each texture bitmap has power-of-two sides and shows the stored picture.
     std::set<std::u16string> seen;
