@@ -103,6 +103,7 @@ public:
             }
             i = j;
         }
+        m_spotJoined.assign(m_spots.size(), false);
         return touching;
     }
 
@@ -119,6 +120,11 @@ public:
                 return;
             }
             for (const std::int32_t s : m_loopSpots[loop]) {
+                // One pass over a spot joins all of its loops.
+                if (m_spotJoined[static_cast<std::size_t>(s)]) {
+                    continue;
+                }
+                m_spotJoined[static_cast<std::size_t>(s)] = true;
                 const std::vector<std::uint32_t>& spot = m_spots[static_cast<std::size_t>(s)];
                 for (std::size_t k = 0; k < spot.size(); ++k) {
                     const std::uint32_t h = spot[k];
@@ -395,16 +401,23 @@ private:
 
     // The joined corner at the hole corner's position whose opening holds
     // the hole's corner; where several copies stand at one spot only one does.
+    // Thousands of holes at one point would make this search quadratic, so
+    // past a budget the first joined copy is taken.
     std::uint32_t RingCopyFor(const std::vector<std::uint32_t>& spot, std::uint32_t h,
-                              const std::vector<bool>& joined) const
+                              const std::vector<bool>& joined)
     {
         const Node& hole = m_nodes[h];
         const Node& hp = m_nodes[hole.prev];
         const Node& hn = m_nodes[hole.next];
+        m_spotWork += spot.size();
+        const bool affordable = m_spotWork <= kSpotBudget;
         std::uint32_t fallback = kNoNode;
         for (const std::uint32_t r : spot) {
             if (!joined[m_nodes[r].loop]) {
                 continue;
+            }
+            if (!affordable) {
+                return r;
             }
             if (LocallyInside(r, hp.x, hp.y) && LocallyInside(r, hn.x, hn.y)) {
                 return r;
@@ -599,11 +612,14 @@ private:
     static constexpr std::uint64_t kBridgeBudget = 400'000'000;
     static constexpr std::uint32_t kNoNode = std::numeric_limits<std::uint32_t>::max();
     std::uint64_t m_bridgeWork = 0;
+    static constexpr std::uint64_t kSpotBudget = 20'000'000;
+    std::uint64_t m_spotWork = 0;
     std::uint32_t m_lastJoined = kNoNode;
     std::uint32_t m_loops = 0;
     std::size_t m_ringSize = 0;
     std::vector<std::vector<std::uint32_t>> m_spots;
     std::vector<std::vector<std::int32_t>> m_loopSpots;  // the spots each loop stands at
+    std::vector<bool> m_spotJoined;
 };
 
 } // namespace

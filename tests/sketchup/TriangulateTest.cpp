@@ -292,7 +292,8 @@ TEST(Triangulate, TangledInputEndsWithTheRightCount)
 namespace {
 
 // Large tangled input must not take quadratic time: a zigzag crossing itself
-// everywhere, and a face of very many holes.
+// everywhere, a face of very many holes, and very many holes meeting at one
+// point.
 TEST(Triangulate, LargeTangledInputFinishes)
 {
     std::vector<Point2> zigzag;
@@ -316,6 +317,20 @@ TEST(Triangulate, LargeTangledInputFinishes)
     indices.clear();
     ASSERT_TRUE(sk::TriangulatePolygon(holed, holeSizes, indices));
     EXPECT_EQ(indices.size(), 3 * (holed.size() + 2 * (holeSizes.size() - 1) - 2));
+
+    // A fan of thin holes all touching one corner of the outline.
+    std::vector<Point2> fan = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+    std::vector<std::size_t> fanSizes = {4};
+    const int blades = 50000;
+    for (int i = 0; i < blades; ++i) {
+        const double a0 = (i + 0.2) / blades * std::numbers::pi / 2;
+        const double a1 = (i + 0.8) / blades * std::numbers::pi / 2;
+        fan.insert(fan.end(), {{0, 0}, {50 * std::cos(a1), 50 * std::sin(a1)}, {50 * std::cos(a0), 50 * std::sin(a0)}});
+        fanSizes.push_back(3);
+    }
+    indices.clear();
+    ASSERT_TRUE(sk::TriangulatePolygon(fan, fanSizes, indices));
+    EXPECT_EQ(indices.size(), 3 * (fan.size() - 2));
 }
 
 } // namespace
