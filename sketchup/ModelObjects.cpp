@@ -34,25 +34,35 @@ TextureMap SideMap(const ModelObject& model, const FaceSide& side, Point3 normal
 } // namespace
 
 FaceObject::FaceObject(const ModelObject* m, const Face& f)
-    : ElementObject(Kind::Face, m, f.hidden, f.layer), data(&f), normal(FaceNormal(f)), vertexCount(FaceVertexCount(f))
+    : ElementObject(Kind::Face, m, f.hidden, f.layer),
+      data(&f),
+      normal(FaceNormal(f)),
+      vertexCount(FaceVertexCount(f)),
+      uvHelper(this)
 {
 }
 
-const FaceTopology& FaceObject::Topology() const
+FaceObject::FaceObject(const FaceObject& other)
+    : ElementObject(other),
+      data(other.data),
+      normal(other.normal),
+      vertexCount(other.vertexCount),
+      corners(),
+      uvHelper(this)
 {
-    if (!topology) {
-        auto made = std::make_unique<FaceTopology>();
-        made->vertices.resize(vertexCount);
-        made->edges.resize(vertexCount);
+}
+
+const FaceCorner* FaceObject::Corners() const
+{
+    if (!corners) {
+        auto made = std::make_unique<FaceCorner[]>(vertexCount);
         std::size_t first = 0;
         auto addLoop = [&](const std::vector<Point3>& loop) {
             const std::size_t n = loop.size();
             for (std::size_t i = 0; i < n; ++i) {
-                made->vertices[first + i].position = loop[i];
-            }
-            for (std::size_t i = 0; i < n; ++i) {
-                made->edges[first + i].start = &made->vertices[first + i];
-                made->edges[first + i].end = &made->vertices[first + (i + 1) % n];
+                made[first + i].vertex.position = &loop[i];
+                made[first + i].edge.start = &made[first + i].vertex;
+                made[first + i].edge.end = &made[first + (i + 1) % n].vertex;
             }
             first += n;
         };
@@ -60,23 +70,21 @@ const FaceTopology& FaceObject::Topology() const
         for (const auto& hole : data->inner) {
             addLoop(hole);
         }
-        topology = std::move(made);
+        corners = std::move(made);
     }
-    return *topology;
+    return corners.get();
 }
 
-const UVHelperObject& FaceObject::UVHelper() const
+TextureMap UVHelperObject::Front() const
 {
-    if (!uvHelper) {
-        auto made = std::make_unique<UVHelperObject>();
-        made->face = this;
-        made->front = SideMap(*model, data->front, normal);
-        // The back uses the same plane frame as the front, with the back
-        // material's tile size.
-        made->back = SideMap(*model, data->back, normal);
-        uvHelper = std::move(made);
-    }
-    return *uvHelper;
+    return SideMap(*face->model, face->data->front, face->normal);
+}
+
+// The back uses the same plane frame as the front, with the back material's
+// tile size.
+TextureMap UVHelperObject::Back() const
+{
+    return SideMap(*face->model, face->data->back, face->normal);
 }
 
 ModelObject::ModelObject(std::unique_ptr<Model> m) : Object(Kind::Model), model(std::move(m))

@@ -42,9 +42,11 @@ struct ModelObject;
 struct EntitiesObject;
 struct FaceObject;
 
+// A loop point of a face; the model never changes, so the point is read in
+// place.
 struct VertexObject : Object {
     VertexObject() : Object(Kind::Vertex) {}
-    Point3 position;
+    const Point3* position = nullptr;
 };
 
 struct EdgeObject : Object {
@@ -74,29 +76,38 @@ struct GroupObject : ElementObject {
     const Group* data;
 };
 
+// A face's texture placement. It is part of its face and works the maps out
+// on each use, so a model keeps no placement per face.
 struct UVHelperObject : Object {
-    UVHelperObject() : Object(Kind::UVHelper) {}
-    const FaceObject* face = nullptr;
-    TextureMap front{};
-    TextureMap back{};
+    explicit UVHelperObject(const FaceObject* f) : Object(Kind::UVHelper), face(f) {}
+    const FaceObject* face;
+
+    TextureMap Front() const;
+    TextureMap Back() const;
 };
 
-// Vertices and edges of a face, made on first use.
-struct FaceTopology {
-    std::vector<VertexObject> vertices;  // outer loop, then the holes
-    std::vector<EdgeObject> edges;
+// One loop point of a face with the edge that starts at it; a face's corners
+// (outer loop, then the holes) are made together on first use.
+struct FaceCorner {
+    VertexObject vertex;
+    EdgeObject edge;
 };
 
 struct FaceObject : ElementObject {
     FaceObject(const ModelObject* m, const Face& f);
+    // The helper inside names the copy, not the original.
+    FaceObject(const FaceObject& other);
+    FaceObject& operator=(const FaceObject&) = delete;
+
     const Face* data;
     Point3 normal;
     std::size_t vertexCount;
-    mutable std::unique_ptr<FaceTopology> topology;
-    mutable std::unique_ptr<UVHelperObject> uvHelper;
+    mutable std::unique_ptr<FaceCorner[]> corners;
+    UVHelperObject uvHelper;
 
-    const FaceTopology& Topology() const;
-    const UVHelperObject& UVHelper() const;
+    // vertexCount corners.
+    const FaceCorner* Corners() const;
+    const UVHelperObject& UVHelper() const { return uvHelper; }
 };
 
 struct EntitiesObject : Object {

@@ -129,6 +129,8 @@ SUResult CreateMeshHelper(const FaceObject& face, const UVHelperObject& uv, SUMe
 {
     std::vector<std::uint32_t> triangles;
     auto made = std::make_unique<MeshHelperObject>();
+    const TextureMap front = uv.Front();
+    const TextureMap back = uv.Back();
     if (!TriangulateFace(*face.data, face.normal, triangles)) {
         return SU_ERROR_GENERIC;
     }
@@ -136,8 +138,8 @@ SUResult CreateMeshHelper(const FaceObject& face, const UVHelperObject& uv, SUMe
     auto addLoop = [&](const std::vector<Point3>& loop) {
         for (const Point3& p : loop) {
             made->vertices.push_back({p.x, p.y, p.z});
-            made->front.push_back(ToStq(ApplyTextureMap(uv.front, p)));
-            made->back.push_back(ToStq(ApplyTextureMap(uv.back, p)));
+            made->front.push_back(ToStq(ApplyTextureMap(front, p)));
+            made->back.push_back(ToStq(ApplyTextureMap(back, p)));
         }
     };
     addLoop(face.data->outer);
@@ -162,7 +164,7 @@ SUResult GetUVQ(SUUVHelperHandle helper, const SUPoint3D* point, SUSTQ* stq, boo
     if (stq == nullptr) {
         return SU_ERROR_NULL_OUTPUT;
     }
-    *stq = ToStq(ApplyTextureMap(front ? uv->front : uv->back, {point->x, point->y, point->z}));
+    *stq = ToStq(ApplyTextureMap(front ? uv->Front() : uv->Back(), {point->x, point->y, point->z}));
     return SU_OK;
 }
 
@@ -491,9 +493,9 @@ SUResult SUFaceGetEdges(SUFaceHandle face, size_t capacity, SUEdgeHandle edges[]
         return SU_ERROR_NULL_HANDLE;
     }
     try {
-        const FaceTopology& topology = f->Topology();
-        return FillList(topology.edges.size(), capacity, edges, count, Operation::FaceGetEdges,
-                        [&topology](std::size_t i) { return SUEdgeHandle{&topology.edges[i]}; });
+        const FaceCorner* all = f->Corners();
+        return FillList(f->vertexCount, capacity, edges, count, Operation::FaceGetEdges,
+                        [all](std::size_t i) { return SUEdgeHandle{&all[i].edge}; });
     } catch (const std::bad_alloc&) {
         return SU_ERROR_OUT_OF_MEMORY;
     }
@@ -515,7 +517,7 @@ SUResult SUVertexGetPosition(SUVertexHandle vertex, SUPoint3D* position)
 {
     return ReadValue<VertexObject>(vertex.ptr, Kind::Vertex, position, Operation::VertexGetPosition,
                                    [](const VertexObject& v) {
-                                       return SUPoint3D{v.position.x, v.position.y, v.position.z};
+                                       return SUPoint3D{v.position->x, v.position->y, v.position->z};
                                    });
 }
 
