@@ -210,6 +210,8 @@ void K2XConverterEx::AddMeshVertices(FaceMeshData& data, ZVMesh& mesh, const Mat
     if (choice != Coordinates::None) {
         stq = &data.Stq(choice == Coordinates::Back ? 1 : 0);
     }
+    // Each triangle keeps three vertex and three normal indices.
+    mesh.Reserve(data.nVertices, stq != nullptr, data.nTriangles, 6 * data.nTriangles);
     const double sign = negate ? -1.0 : 1.0;
     for (std::size_t i = 0; i < data.nVertices; ++i) {
         const SUPoint3D& p = data.points[i];

@@ -18,6 +18,12 @@ void FaceTable::Add(std::span<const std::uint16_t> vertexIndices, std::span<cons
     m_entries.push_back(entry);
 }
 
+void FaceTable::Reserve(std::size_t faces, std::size_t indices)
+{
+    m_entries.reserve(m_entries.size() + faces);
+    m_indices.reserve(m_indices.size() + indices);
+}
+
 void FaceTable::Clear()
 {
     m_entries.clear();

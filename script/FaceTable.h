@@ -27,6 +27,8 @@ public:
         return {{first, e.vertexCount}, {first + e.vertexCount, e.normalCount}, e.edgeMask};
     }
     void Clear();
+    // Room for `faces` more faces with `indices` more indices in all.
+    void Reserve(std::size_t faces, std::size_t indices);
 
 private:
     struct Entry {

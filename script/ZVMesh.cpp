@@ -34,6 +34,20 @@ void ZVMesh::Write(ZVStream& stream)
     });
 }
 
+void ZVMesh::Reserve(std::size_t vertices, bool texCoords, std::size_t faces, std::size_t faceIndices)
+{
+    if (m_vertices.empty()) {
+        m_vertices.reserve(3 * vertices);
+        m_normals.reserve(3 * vertices);
+        if (texCoords) {
+            m_texCoords.reserve(2 * vertices);
+        }
+    }
+    if (m_faces.Size() == 0) {
+        m_faces.Reserve(faces, faceIndices);
+    }
+}
+
 template <class Stream>
 void ZVMesh::WriteGeometry(Stream& stream)
 {

@@ -44,6 +44,10 @@ public:
     virtual void AddFace(const ZVFace& face);
     // Empties the geometry; kind, name, transform, indices and flags stay.
     virtual void Clear();
+    // Sizes an empty mesh's storage exactly for what is about to be added,
+    // so that growing by doubling leaves no slack; a mesh that already holds
+    // geometry keeps its own growth.
+    void Reserve(std::size_t vertices, bool texCoords, std::size_t faces, std::size_t faceIndices);
     virtual void SetFlagC(int on);
     virtual void SetFlagS(int on);
 
