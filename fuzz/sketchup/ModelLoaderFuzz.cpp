@@ -25,9 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!sk::TriangulateFace(face, sk::FaceNormal(face), indices)) {
                 std::abort();
             }
-            const std::size_t expected = sk::FaceVertexCount(face) + 2 * face.inner.size() - 2;
-            if (indices.size() != 3 * expected) {
+            // Holes that touch the outline or each other are joined without a
+            // bridge, so the count can fall below V + 2H - 2, never above it.
+            const std::size_t vertices = sk::FaceVertexCount(face);
+            const std::size_t most = vertices + 2 * face.inner.size() - 2;
+            if (indices.size() % 3 != 0 || indices.size() > 3 * most) {
                 std::abort();
+            }
+            for (const std::uint32_t index : indices) {
+                if (index >= vertices) {
+                    std::abort();
+                }
             }
         }
     }
