@@ -61,8 +61,8 @@ const FaceCorner* FaceObject::Corners() const
             const std::size_t n = loop.size();
             for (std::size_t i = 0; i < n; ++i) {
                 made[first + i].vertex.position = &loop[i];
-                made[first + i].edge.start = &made[first + i].vertex;
-                made[first + i].edge.end = &made[first + (i + 1) % n].vertex;
+                made[first + i].edge.corner = &made[first + i];
+                made[first + i].edge.endStep = i + 1 < n ? 1 : 1 - static_cast<std::int32_t>(n);
             }
             first += n;
         };
@@ -73,6 +73,16 @@ const FaceCorner* FaceObject::Corners() const
         corners = std::move(made);
     }
     return corners.get();
+}
+
+const VertexObject* EdgeObject::Start() const
+{
+    return &corner->vertex;
+}
+
+const VertexObject* EdgeObject::End() const
+{
+    return &(corner + endStep)->vertex;
 }
 
 TextureMap UVHelperObject::Front() const

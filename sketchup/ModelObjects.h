@@ -49,10 +49,16 @@ struct VertexObject : Object {
     const Point3* position = nullptr;
 };
 
+struct FaceCorner;
+
+// The edge from its corner's vertex to the next one of the same loop.
 struct EdgeObject : Object {
     EdgeObject() : Object(Kind::Edge) {}
-    const VertexObject* start = nullptr;
-    const VertexObject* end = nullptr;
+    std::int32_t endStep = 0;  // corners from this one to the edge's end
+    const FaceCorner* corner = nullptr;
+
+    const VertexObject* Start() const;
+    const VertexObject* End() const;
 };
 
 // What instances, groups and faces share as drawing elements.

@@ -504,13 +504,13 @@ SUResult SUFaceGetEdges(SUFaceHandle face, size_t capacity, SUEdgeHandle edges[]
 SUResult SUEdgeGetStartVertex(SUEdgeHandle edge, SUVertexHandle* vertex)
 {
     return ReadValue<EdgeObject>(edge.ptr, Kind::Edge, vertex, Operation::EdgeGetStartVertex,
-                                 [](const EdgeObject& e) { return SUVertexHandle{e.start}; });
+                                 [](const EdgeObject& e) { return SUVertexHandle{e.Start()}; });
 }
 
 SUResult SUEdgeGetEndVertex(SUEdgeHandle edge, SUVertexHandle* vertex)
 {
     return ReadValue<EdgeObject>(edge.ptr, Kind::Edge, vertex, Operation::EdgeGetEndVertex,
-                                 [](const EdgeObject& e) { return SUVertexHandle{e.end}; });
+                                 [](const EdgeObject& e) { return SUVertexHandle{e.End()}; });
 }
 
 SUResult SUVertexGetPosition(SUVertexHandle vertex, SUPoint3D* position)
