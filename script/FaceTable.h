@@ -32,7 +32,7 @@ public:
 
 private:
     struct Entry {
-        std::size_t first;
+        std::uint32_t first;
         std::uint32_t vertexCount;
         std::uint32_t normalCount;
         std::uint8_t edgeMask;
