@@ -36,8 +36,6 @@ TextureMap SideMap(const ModelObject& model, const FaceSide& side, Point3 normal
 FaceObject::FaceObject(const ModelObject* m, const Face& f)
     : ElementObject(Kind::Face, m, f.hidden, f.layer),
       data(&f),
-      normal(FaceNormal(f)),
-      vertexCount(FaceVertexCount(f)),
       uvHelper(this)
 {
 }
@@ -45,17 +43,25 @@ FaceObject::FaceObject(const ModelObject* m, const Face& f)
 FaceObject::FaceObject(const FaceObject& other)
     : ElementObject(other),
       data(other.data),
-      normal(other.normal),
-      vertexCount(other.vertexCount),
       corners(),
       uvHelper(this)
 {
 }
 
+Point3 FaceObject::Normal() const
+{
+    return FaceNormal(*data);
+}
+
+std::size_t FaceObject::VertexCount() const
+{
+    return FaceVertexCount(*data);
+}
+
 const FaceCorner* FaceObject::Corners() const
 {
     if (!corners) {
-        auto made = std::make_unique<FaceCorner[]>(vertexCount);
+        auto made = std::make_unique<FaceCorner[]>(VertexCount());
         std::size_t first = 0;
         auto addLoop = [&](const std::vector<Point3>& loop) {
             const std::size_t n = loop.size();
@@ -87,14 +93,14 @@ const VertexObject* EdgeObject::End() const
 
 TextureMap UVHelperObject::Front() const
 {
-    return SideMap(*face->model, face->data->front, face->normal);
+    return SideMap(*face->model, face->data->front, face->Normal());
 }
 
 // The back uses the same plane frame as the front, with the back material's
 // tile size.
 TextureMap UVHelperObject::Back() const
 {
-    return SideMap(*face->model, face->data->back, face->normal);
+    return SideMap(*face->model, face->data->back, face->Normal());
 }
 
 ModelObject::ModelObject(std::unique_ptr<Model> m) : Object(Kind::Model), model(std::move(m))

@@ -106,12 +106,13 @@ struct FaceObject : ElementObject {
     FaceObject& operator=(const FaceObject&) = delete;
 
     const Face* data;
-    Point3 normal;
-    std::size_t vertexCount;
     mutable std::unique_ptr<FaceCorner[]> corners;
     UVHelperObject uvHelper;
 
-    // vertexCount corners.
+    // Worked out on each use: a model holds many faces.
+    Point3 Normal() const;
+    std::size_t VertexCount() const;
+    // VertexCount() corners.
     const FaceCorner* Corners() const;
     const UVHelperObject& UVHelper() const { return uvHelper; }
 };

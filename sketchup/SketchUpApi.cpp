@@ -131,10 +131,11 @@ SUResult CreateMeshHelper(const FaceObject& face, const UVHelperObject& uv, SUMe
     auto made = std::make_unique<MeshHelperObject>();
     const TextureMap front = uv.Front();
     const TextureMap back = uv.Back();
-    if (!TriangulateFace(*face.data, face.normal, triangles)) {
+    const Point3 normal = face.Normal();
+    if (!TriangulateFace(*face.data, normal, triangles)) {
         return SU_ERROR_GENERIC;
     }
-    made->vertices.reserve(face.vertexCount);
+    made->vertices.reserve(face.VertexCount());
     auto addLoop = [&](const std::vector<Point3>& loop) {
         for (const Point3& p : loop) {
             made->vertices.push_back({p.x, p.y, p.z});
@@ -146,7 +147,7 @@ SUResult CreateMeshHelper(const FaceObject& face, const UVHelperObject& uv, SUMe
     for (const auto& hole : face.data->inner) {
         addLoop(hole);
     }
-    made->normals.assign(made->vertices.size(), SUVector3D{face.normal.x, face.normal.y, face.normal.z});
+    made->normals.assign(made->vertices.size(), SUVector3D{normal.x, normal.y, normal.z});
     made->indices.assign(triangles.begin(), triangles.end());
     mesh->ptr = made.release();
     return SU_OK;
@@ -467,7 +468,7 @@ SUResult SULayerGetName(SULayerHandle layer, SUStringHandle name)
 SUResult SUFaceGetNumVertices(SUFaceHandle face, size_t* count)
 {
     const FaceObject* f = Get<FaceObject>(face.ptr, Kind::Face);
-    return GetCount(f, f ? f->vertexCount : 0, count, Operation::FaceGetNumVertices);
+    return GetCount(f, f ? f->VertexCount() : 0, count, Operation::FaceGetNumVertices);
 }
 
 SUResult SUFaceGetFrontMaterial(SUFaceHandle face, SUMaterialHandle* material)
@@ -483,7 +484,7 @@ SUResult SUFaceGetBackMaterial(SUFaceHandle face, SUMaterialHandle* material)
 SUResult SUFaceGetNumEdges(SUFaceHandle face, size_t* count)
 {
     const FaceObject* f = Get<FaceObject>(face.ptr, Kind::Face);
-    return GetCount(f, f ? f->vertexCount : 0, count, Operation::FaceGetNumEdges);
+    return GetCount(f, f ? f->VertexCount() : 0, count, Operation::FaceGetNumEdges);
 }
 
 SUResult SUFaceGetEdges(SUFaceHandle face, size_t capacity, SUEdgeHandle edges[], size_t* count)
@@ -494,7 +495,7 @@ SUResult SUFaceGetEdges(SUFaceHandle face, size_t capacity, SUEdgeHandle edges[]
     }
     try {
         const FaceCorner* all = f->Corners();
-        return FillList(f->vertexCount, capacity, edges, count, Operation::FaceGetEdges,
+        return FillList(f->VertexCount(), capacity, edges, count, Operation::FaceGetEdges,
                         [all](std::size_t i) { return SUEdgeHandle{&all[i].edge}; });
     } catch (const std::bad_alloc&) {
         return SU_ERROR_OUT_OF_MEMORY;
