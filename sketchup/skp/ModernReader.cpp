@@ -103,23 +103,28 @@ public:
 
     Rec Whole() const { return {0, 0, d_.size(), 0}; }
 
+    // The record at the cursor, which is moved past it.
+    static Rec Next(ByteCursor& in, const Rec& parent)
+    {
+        Rec r;
+        r.at = in.fileOffset();
+        r.tag = in.u16();
+        const std::uint32_t length = in.u32();
+        if (length > in.left()) {
+            throw SkpError("record " + std::to_string(r.tag) + " overruns record " + std::to_string(parent.tag), r.at);
+        }
+        r.begin = in.fileOffset();
+        r.size = length;
+        in.skip(length);
+        return r;
+    }
+
     std::vector<Rec> Children(const Rec& parent) const
     {
         std::vector<Rec> out;
         ByteCursor in(d_.data() + parent.begin, parent.size, parent.begin);
         while (in.left() > 0) {
-            Rec r;
-            r.at = in.fileOffset();
-            r.tag = in.u16();
-            std::uint32_t length = in.u32();
-            if (length > in.left()) {
-                throw SkpError("record " + std::to_string(r.tag) + " overruns record " + std::to_string(parent.tag),
-                               r.at);
-            }
-            r.begin = in.fileOffset();
-            r.size = length;
-            in.skip(length);
-            out.push_back(r);
+            out.push_back(Next(in, parent));
         }
         return out;
     }
@@ -129,20 +134,10 @@ public:
     {
         ByteCursor in(d_.data() + parent.begin, parent.size, parent.begin);
         while (in.left() > 0) {
-            Rec r;
-            r.at = in.fileOffset();
-            r.tag = in.u16();
-            std::uint32_t length = in.u32();
-            if (length > in.left()) {
-                throw SkpError("record " + std::to_string(r.tag) + " overruns record " + std::to_string(parent.tag),
-                               r.at);
-            }
-            r.begin = in.fileOffset();
-            r.size = length;
+            const Rec r = Next(in, parent);
             if (r.tag == tag) {
                 return r;
             }
-            in.skip(length);
         }
         return std::nullopt;
     }
