@@ -4,6 +4,8 @@
 // checked once by ValidateModel before the model is handed out.
 #pragma once
 
+#include "sketchup/HeapOptional.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -64,7 +66,7 @@ struct TexturePlacement {
 
 struct FaceSide {
     Index material = kNone;                   // into Model::materials
-    std::optional<TexturePlacement> placement;  // none: the default projection
+    HeapOptional<TexturePlacement> placement;  // none: the default projection
 };
 
 struct Face {

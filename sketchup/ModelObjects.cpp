@@ -2,6 +2,10 @@
 
 #include "sketchup/FaceGeometry.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
 namespace sk::objects {
 namespace {
 
@@ -43,7 +47,6 @@ FaceObject::FaceObject(const ModelObject* m, const Face& f)
 FaceObject::FaceObject(const FaceObject& other)
     : ElementObject(other),
       data(other.data),
-      corners(),
       uvHelper(this)
 {
 }
@@ -58,37 +61,74 @@ std::size_t FaceObject::VertexCount() const
     return FaceVertexCount(*data);
 }
 
+namespace {
+
+// What precedes a face's corners in the model's corner store.
+struct CornerHeader {
+    const Face* face;
+};
+static_assert(sizeof(CornerHeader) % alignof(FaceCorner) == 0);
+
+} // namespace
+
 const FaceCorner* FaceObject::Corners() const
 {
-    if (!corners) {
-        auto made = std::make_unique<FaceCorner[]>(VertexCount());
+    if (corners == nullptr) {
+        const std::size_t n = VertexCount();
+        if (n > UINT32_MAX || n > (SIZE_MAX - sizeof(CornerHeader)) / sizeof(FaceCorner)) {
+            throw std::bad_alloc();
+        }
+        auto* at = static_cast<std::byte*>(model->cornerStore.Allocate(sizeof(CornerHeader) + n * sizeof(FaceCorner)));
+        new (at) CornerHeader{data};
+        auto* made = reinterpret_cast<FaceCorner*>(at + sizeof(CornerHeader));
         std::size_t first = 0;
         auto addLoop = [&](const std::vector<Point3>& loop) {
-            const std::size_t n = loop.size();
-            for (std::size_t i = 0; i < n; ++i) {
-                made[first + i].vertex.position = &loop[i];
-                made[first + i].edge.corner = &made[first + i];
-                made[first + i].edge.endStep = i + 1 < n ? 1 : 1 - static_cast<std::int32_t>(n);
+            const std::size_t size = loop.size();
+            for (std::size_t i = 0; i < size; ++i) {
+                FaceCorner* corner = new (made + first + i) FaceCorner();
+                corner->vertex.index = static_cast<std::uint32_t>(first + i);
+                corner->edge.endStep = i + 1 < size ? 1 : 1 - static_cast<std::int32_t>(size);
             }
-            first += n;
+            first += size;
         };
         addLoop(data->outer);
         for (const auto& hole : data->inner) {
             addLoop(hole);
         }
-        corners = std::move(made);
+        corners = made;
     }
-    return corners.get();
+    return corners;
 }
 
+Point3 VertexObject::Position() const
+{
+    const auto* corner = reinterpret_cast<const FaceCorner*>(this);
+    const auto* header = reinterpret_cast<const CornerHeader*>(reinterpret_cast<const std::byte*>(corner - index) -
+                                                               sizeof(CornerHeader));
+    const Face& face = *header->face;
+    std::size_t at = index;
+    if (at < face.outer.size()) {
+        return face.outer[at];
+    }
+    at -= face.outer.size();
+    for (const auto& hole : face.inner) {
+        if (at < hole.size()) {
+            return hole[at];
+        }
+        at -= hole.size();
+    }
+    return {};  // not reached: the index was made from these loops
+}
+
+// The vertex comes first in a corner, the edge right after it.
 const VertexObject* EdgeObject::Start() const
 {
-    return &corner->vertex;
+    return reinterpret_cast<const VertexObject*>(reinterpret_cast<const std::byte*>(this) - sizeof(VertexObject));
 }
 
 const VertexObject* EdgeObject::End() const
 {
-    return &(corner + endStep)->vertex;
+    return &(reinterpret_cast<const FaceCorner*>(Start()) + endStep)->vertex;
 }
 
 TextureMap UVHelperObject::Front() const

@@ -4,6 +4,7 @@
 // the wrong kind is refused instead of misread.
 #pragma once
 
+#include "sketchup/CornerStore.h"
 #include "sketchup/Model.h"
 #include "sketchup/SketchUpApi.h"
 #include "sketchup/TextureFrame.h"
@@ -42,24 +43,30 @@ struct ModelObject;
 struct EntitiesObject;
 struct FaceObject;
 
-// A loop point of a face; the model never changes, so the point is read in
-// place.
+// A loop point of a face and the edge that starts at it. A face's corners
+// (outer loop, then the holes) lie together after a pointer to their face, so
+// a corner finds its position and its edge's end from its own address and
+// index: 16 bytes per corner, as a big model has millions.
 struct VertexObject : Object {
     VertexObject() : Object(Kind::Vertex) {}
-    const Point3* position = nullptr;
+    std::uint32_t index = 0;  // among the face's corners
+
+    Point3 Position() const;
 };
 
-struct FaceCorner;
-
-// The edge from its corner's vertex to the next one of the same loop.
 struct EdgeObject : Object {
     EdgeObject() : Object(Kind::Edge) {}
     std::int32_t endStep = 0;  // corners from this one to the edge's end
-    const FaceCorner* corner = nullptr;
 
     const VertexObject* Start() const;
     const VertexObject* End() const;
 };
+
+struct FaceCorner {
+    VertexObject vertex;
+    EdgeObject edge;
+};
+static_assert(sizeof(FaceCorner) == sizeof(VertexObject) + sizeof(EdgeObject), "corners are packed");
 
 // What instances, groups and faces share as drawing elements.
 struct ElementObject : Object {
@@ -92,13 +99,6 @@ struct UVHelperObject : Object {
     TextureMap Back() const;
 };
 
-// One loop point of a face with the edge that starts at it; a face's corners
-// (outer loop, then the holes) are made together on first use.
-struct FaceCorner {
-    VertexObject vertex;
-    EdgeObject edge;
-};
-
 struct FaceObject : ElementObject {
     FaceObject(const ModelObject* m, const Face& f);
     // The helper inside names the copy, not the original.
@@ -106,13 +106,13 @@ struct FaceObject : ElementObject {
     FaceObject& operator=(const FaceObject&) = delete;
 
     const Face* data;
-    mutable std::unique_ptr<FaceCorner[]> corners;
+    mutable const FaceCorner* corners = nullptr;  // made on first use, kept by the model
     UVHelperObject uvHelper;
 
     // Worked out on each use: a model holds many faces.
     Point3 Normal() const;
     std::size_t VertexCount() const;
-    // VertexCount() corners.
+    // VertexCount() corners, made on first use; throws std::bad_alloc.
     const FaceCorner* Corners() const;
     const UVHelperObject& UVHelper() const { return uvHelper; }
 };
@@ -161,6 +161,8 @@ struct ModelObject : Object {
     std::vector<DefinitionObject> definitions;
     std::vector<LayerObject> layers;
     std::vector<MaterialObject> materials;
+    // Storage of the faces' corners, which live as long as the model.
+    mutable CornerStore cornerStore;
 };
 
 struct MeshHelperObject : Object {

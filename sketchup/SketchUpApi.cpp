@@ -518,7 +518,8 @@ SUResult SUVertexGetPosition(SUVertexHandle vertex, SUPoint3D* position)
 {
     return ReadValue<VertexObject>(vertex.ptr, Kind::Vertex, position, Operation::VertexGetPosition,
                                    [](const VertexObject& v) {
-                                       return SUPoint3D{v.position->x, v.position->y, v.position->z};
+                                       const Point3 p = v.Position();
+                                       return SUPoint3D{p.x, p.y, p.z};
                                    });
 }
 

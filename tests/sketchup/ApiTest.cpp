@@ -2,8 +2,11 @@
 // bad handles and failures leave out-values alone.
 #include "TestModels.h"
 
+#include "sketchup/ModelJson.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -290,6 +293,86 @@ TEST_F(ApiTest, NullAndWrongHandlesAreRefused)
     ASSERT_EQ(SUFaceGetUVHelper(Faces(m_top)[1], true, false, SUTextureWriterHandle{}, &otherFaces), SU_OK);
     EXPECT_EQ(SUMeshHelperCreateWithUVHelper(face, otherFaces, &mesh.handle), SU_ERROR_INVALID_ARGUMENT);
     EXPECT_EQ(mesh.handle.ptr, nullptr);
+}
+
+// Every edge of faces with holes, and of a face too large to share storage
+// with its neighbours, starts and ends at its loop's points; asking again
+// gives the same handles, and an edge is not a vertex.
+TEST(ApiEdges, EveryEdgeOfEveryLoopFindsItsPoints)
+{
+    auto square = [](double x0, double y0, double side, bool clockwise) {
+        std::vector<sk::Point3> loop = {{x0, y0, 0}, {x0 + side, y0, 0}, {x0 + side, y0 + side, 0}, {x0, y0 + side, 0}};
+        if (clockwise) {
+            std::reverse(loop.begin(), loop.end());
+        }
+        return loop;
+    };
+    sk::Model model;
+    model.layers.push_back({u"Layer0", true});
+    model.entities.emplace_back();
+    sk::Face holes;
+    holes.outer = square(0, 0, 10, false);
+    holes.inner = {square(1, 1, 2, true), square(5, 5, 3, true)};
+    sk::Face large;
+    constexpr int kPoints = 70000;  // more corners than one storage block holds
+    for (int i = 0; i < kPoints; ++i) {
+        const double a = 2 * M_PI * i / kPoints;
+        large.outer.push_back({100 + 50 * std::cos(a), 50 * std::sin(a), 0});
+    }
+    sk::Face triangle;
+    triangle.outer = {{0, 0, 5}, {1, 0, 5}, {0, 1, 5}};
+    model.entities[0].faces = {holes, large, triangle, holes};
+
+    ScratchFolder folder;
+    std::string error;
+    const std::string path = (folder.Path() / "edges.json").string();
+    ASSERT_TRUE(sk::WriteModelJsonFile(model, path, {}, error)) << error;
+    OpenModel open(path);
+    ASSERT_EQ(open.result, SU_OK);
+    const auto faces = Faces(open.TopLevel());
+    ASSERT_EQ(faces.size(), 4u);
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+        const sk::Face& source = model.entities[0].faces[f];
+        std::vector<const std::vector<sk::Point3>*> loops = {&source.outer};
+        for (const auto& hole : source.inner) {
+            loops.push_back(&hole);
+        }
+        std::size_t count = 0;
+        ASSERT_EQ(SUFaceGetNumEdges(faces[f], &count), SU_OK);
+        std::vector<SUEdgeHandle> edges(count);
+        std::vector<SUEdgeHandle> again(count);
+        std::size_t got = 0;
+        ASSERT_EQ(SUFaceGetEdges(faces[f], count, edges.data(), &got), SU_OK);
+        ASSERT_EQ(SUFaceGetEdges(faces[f], count, again.data(), &got), SU_OK);
+        std::size_t e = 0;
+        for (const auto* loop : loops) {
+            for (std::size_t i = 0; i < loop->size(); ++i, ++e) {
+                ASSERT_LT(e, count);
+                EXPECT_EQ(edges[e].ptr, again[e].ptr);
+                SUVertexHandle start{};
+                SUVertexHandle end{};
+                ASSERT_EQ(SUEdgeGetStartVertex(edges[e], &start), SU_OK);
+                ASSERT_EQ(SUEdgeGetEndVertex(edges[e], &end), SU_OK);
+                SUPoint3D a{};
+                SUPoint3D b{};
+                ASSERT_EQ(SUVertexGetPosition(start, &a), SU_OK);
+                ASSERT_EQ(SUVertexGetPosition(end, &b), SU_OK);
+                const sk::Point3& p = (*loop)[i];
+                const sk::Point3& q = (*loop)[(i + 1) % loop->size()];
+                ASSERT_TRUE(a.x == p.x && a.y == p.y && a.z == p.z) << "face " << f << " edge " << e;
+                ASSERT_TRUE(b.x == q.x && b.y == q.y && b.z == q.z) << "face " << f << " edge " << e;
+            }
+        }
+        EXPECT_EQ(e, count);
+        SUVertexHandle wrong{};
+        EXPECT_NE(SUEdgeGetStartVertex(SUEdgeHandle{SUVertexHandle{}.ptr}, &wrong), SU_OK);
+        SUVertexHandle start{};
+        ASSERT_EQ(SUEdgeGetStartVertex(edges[0], &start), SU_OK);
+        EXPECT_NE(SUEdgeGetEndVertex(SUEdgeHandle{start.ptr}, &wrong), SU_OK);
+        SUPoint3D unchanged{7, 7, 7};
+        EXPECT_NE(SUVertexGetPosition(SUVertexHandle{edges[0].ptr}, &unchanged), SU_OK);
+        EXPECT_EQ(unchanged.x, 7.0);
+    }
 }
 
 TEST(ApiOpen, FailuresGiveCodesAndAReason)
