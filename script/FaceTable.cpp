@@ -1,34 +1,28 @@
 #include "script/FaceTable.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 
 namespace script {
 
-void FaceTable::Add(std::span<const std::uint16_t> vertexIndices, std::span<const std::uint16_t> normalIndices,
-                    std::uint8_t edgeMask)
+void FaceTable::Add(MeshBlock& block, std::span<const std::uint16_t> vertexIndices,
+                    std::span<const std::uint16_t> normalIndices, std::uint8_t edgeMask)
 {
-    if (vertexIndices.size() > UINT32_MAX || normalIndices.size() > UINT32_MAX ||
-        m_indices.size() > UINT32_MAX) {
+    if (vertexIndices.size() > UINT16_MAX || normalIndices.size() > UINT32_MAX) {
         throw std::length_error("face too large");
     }
-    const Entry entry{static_cast<std::uint32_t>(m_indices.size()), static_cast<std::uint32_t>(vertexIndices.size()),
-                      static_cast<std::uint32_t>(normalIndices.size()), edgeMask};
-    m_indices.insert(m_indices.end(), vertexIndices.begin(), vertexIndices.end());
-    m_indices.insert(m_indices.end(), normalIndices.begin(), normalIndices.end());
-    m_entries.push_back(entry);
-}
-
-void FaceTable::Reserve(std::size_t faces, std::size_t indices)
-{
-    m_entries.reserve(m_entries.size() + faces);
-    m_indices.reserve(m_indices.size() + indices);
-}
-
-void FaceTable::Clear()
-{
-    m_entries.clear();
-    m_indices.clear();
+    MeshBlock::Sizes extra{};
+    extra[MeshBlock::kFaces] = 1;
+    extra[MeshBlock::kIndices] = vertexIndices.size() + normalIndices.size();
+    block.MakeRoom(extra);
+    const std::size_t face = block.Append(MeshBlock::kFaces, 1);
+    const std::size_t first = block.Append(MeshBlock::kIndices, extra[MeshBlock::kIndices]);
+    block.FaceFirsts()[face] = static_cast<std::uint32_t>(first);
+    block.FaceVertexCounts()[face] = static_cast<std::uint16_t>(vertexIndices.size());
+    block.FaceMasks()[face] = edgeMask;
+    std::uint16_t* out = std::copy(vertexIndices.begin(), vertexIndices.end(), block.Indices() + first);
+    std::copy(normalIndices.begin(), normalIndices.end(), out);
 }
 
 } // namespace script

@@ -1,11 +1,15 @@
-// The faces of a mesh in two flat arrays: one entry per face and one pool of
-// indices. A million triangles take about 28 MB and no allocation per face.
+// The faces of a mesh, kept in the mesh's block: per face its first index in
+// the index pool (32 bits), its vertex count (16 bits, as many as a face
+// record can carry) and its edge mask, 7 bytes and no allocation per face. A
+// face's normal indices follow its vertex indices; their count is what is left
+// before the next face's first index.
 #pragma once
+
+#include "script/MeshBlock.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 namespace script {
 
@@ -17,29 +21,20 @@ public:
         std::uint8_t edgeMask = 0;
     };
 
-    void Add(std::span<const std::uint16_t> vertexIndices, std::span<const std::uint16_t> normalIndices,
-             std::uint8_t edgeMask);
-    std::size_t Size() const { return m_entries.size(); }
-    Face Get(std::size_t index) const
+    // Appends the face; throws std::length_error for more than 65535 vertex
+    // indices or an index pool past 32 bits, leaving the block as it was.
+    static void Add(MeshBlock& block, std::span<const std::uint16_t> vertexIndices,
+                    std::span<const std::uint16_t> normalIndices, std::uint8_t edgeMask);
+    static Face Get(const MeshBlock& block, std::size_t index)
     {
-        const Entry& e = m_entries[index];
-        const std::uint16_t* first = m_indices.data() + e.first;
-        return {{first, e.vertexCount}, {first + e.vertexCount, e.normalCount}, e.edgeMask};
+        const std::uint32_t* firsts = block.FaceFirsts();
+        const std::size_t first = firsts[index];
+        const std::size_t end = index + 1 < block.Count(MeshBlock::kFaces) ? firsts[index + 1]
+                                                                           : block.Count(MeshBlock::kIndices);
+        const std::size_t vertexCount = block.FaceVertexCounts()[index];
+        const std::uint16_t* indices = block.Indices() + first;
+        return {{indices, vertexCount}, {indices + vertexCount, end - first - vertexCount}, block.FaceMasks()[index]};
     }
-    void Clear();
-    // Room for `faces` more faces with `indices` more indices in all.
-    void Reserve(std::size_t faces, std::size_t indices);
-
-private:
-    struct Entry {
-        std::uint32_t first;
-        std::uint32_t vertexCount;
-        std::uint32_t normalCount;
-        std::uint8_t edgeMask;
-    };
-
-    std::vector<Entry> m_entries;
-    std::vector<std::uint16_t> m_indices;
 };
 
 } // namespace script

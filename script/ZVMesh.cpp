@@ -36,16 +36,18 @@ void ZVMesh::Write(ZVStream& stream)
 
 void ZVMesh::Reserve(std::size_t vertices, bool texCoords, std::size_t faces, std::size_t faceIndices)
 {
-    if (m_vertices.empty()) {
-        m_vertices.reserve(3 * vertices);
-        m_normals.reserve(3 * vertices);
-        if (texCoords) {
-            m_texCoords.reserve(2 * vertices);
-        }
+    using script::MeshBlock;
+    MeshBlock::Sizes capacities{};
+    if (GetVertexCount() == 0) {
+        capacities[MeshBlock::kVertices] = vertices;
+        capacities[MeshBlock::kNormals] = vertices;
+        capacities[MeshBlock::kTexCoords] = texCoords ? vertices : 0;
     }
-    if (m_faces.Size() == 0) {
-        m_faces.Reserve(faces, faceIndices);
+    if (GetFaceCount() == 0) {
+        capacities[MeshBlock::kFaces] = faces;
+        capacities[MeshBlock::kIndices] = faceIndices;
     }
+    m_geometry.Reserve(capacities);
 }
 
 template <class Stream>
@@ -58,19 +60,21 @@ void ZVMesh::WriteGeometry(Stream& stream)
     stream.WriteUInt16(static_cast<std::uint16_t>(vertexCount));
     if (m_textureIndex >= 0 && m_mappingType == 'D') {
         // Each vertex carries its texture coordinate.
+        const float* xyz = m_geometry.Vertices();
+        const float* uv = m_geometry.TexCoords();
         for (std::size_t i = 0; i < vertexCount; ++i) {
-            const float values[5] = {m_vertices[3 * i], m_vertices[3 * i + 1], m_vertices[3 * i + 2],
-                                     m_texCoords[2 * i], m_texCoords[2 * i + 1]};
+            const float values[5] = {xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], uv[2 * i], uv[2 * i + 1]};
             script::WriteFloatRun(stream, values, 5);
         }
     } else {
-        script::WriteFloatRun(stream, m_vertices.data(), m_vertices.size());
+        script::WriteFloatRun(stream, m_geometry.Vertices(), 3 * vertexCount);
     }
     stream.WriteUInt16(script::CheckedCount(GetNormalCount()));
-    script::WriteFloatRun(stream, m_normals.data(), m_normals.size());
-    stream.WriteUInt16(script::CheckedCount(m_faces.Size()));
-    for (std::size_t i = 0; i < m_faces.Size(); ++i) {
-        const script::FaceTable::Face face = m_faces.Get(i);
+    script::WriteFloatRun(stream, m_geometry.Normals(), 3 * GetNormalCount());
+    const std::size_t faceCount = GetFaceCount();
+    stream.WriteUInt16(script::CheckedCount(faceCount));
+    for (std::size_t i = 0; i < faceCount; ++i) {
+        const script::FaceTable::Face face = GetFace(i);
         script::WriteFaceRecord(stream, face.vertexIndices, face.normalIndices, face.edgeMask);
     }
     stream.WriteInt8(m_flagC);
@@ -93,22 +97,33 @@ ZVMesh* ZVMesh::Clone() const
 
 std::uint32_t ZVMesh::AddVertex(float x, float y, float z)
 {
-    m_vertices.insert(m_vertices.end(), {x, y, z});
-    return static_cast<std::uint32_t>(GetVertexCount() - 1);
+    const std::size_t index = m_geometry.Append(script::MeshBlock::kVertices, 1);
+    float* xyz = m_geometry.Vertices() + 3 * index;
+    xyz[0] = x;
+    xyz[1] = y;
+    xyz[2] = z;
+    return static_cast<std::uint32_t>(index);
 }
 
 std::uint32_t ZVMesh::AddNormal(float x, float y, float z)
 {
     ZVCoord normal(x, y, z);
     normal.Normalize();
-    m_normals.insert(m_normals.end(), {normal.x, normal.y, normal.z});
-    return static_cast<std::uint32_t>(GetNormalCount() - 1);
+    const std::size_t index = m_geometry.Append(script::MeshBlock::kNormals, 1);
+    float* xyz = m_geometry.Normals() + 3 * index;
+    xyz[0] = normal.x;
+    xyz[1] = normal.y;
+    xyz[2] = normal.z;
+    return static_cast<std::uint32_t>(index);
 }
 
 std::uint32_t ZVMesh::AddTexCoord(float u, float v)
 {
-    m_texCoords.insert(m_texCoords.end(), {u, v});
-    return static_cast<std::uint32_t>(GetTexCoordCount() - 1);
+    const std::size_t index = m_geometry.Append(script::MeshBlock::kTexCoords, 1);
+    float* uv = m_geometry.TexCoords() + 2 * index;
+    uv[0] = u;
+    uv[1] = v;
+    return static_cast<std::uint32_t>(index);
 }
 
 void ZVMesh::AddFaceIndices(std::uint16_t count, const std::uint16_t* vertexIndices,
@@ -121,20 +136,17 @@ void ZVMesh::AddFaceIndices(std::uint16_t count, const std::uint16_t* vertexIndi
     if (normalIndices) {
         normals = std::span<const std::uint16_t>(normalIndices, count);
     }
-    m_faces.Add(std::span<const std::uint16_t>(vertexIndices, count), normals, 0);
+    script::FaceTable::Add(m_geometry, std::span<const std::uint16_t>(vertexIndices, count), normals, 0);
 }
 
 void ZVMesh::AddFace(const ZVFace& face)
 {
-    m_faces.Add(face.GetVertexIndices(), face.GetNormalIndices(), face.GetEdgeMask());
+    script::FaceTable::Add(m_geometry, face.GetVertexIndices(), face.GetNormalIndices(), face.GetEdgeMask());
 }
 
 void ZVMesh::Clear()
 {
-    m_vertices.clear();
-    m_normals.clear();
-    m_texCoords.clear();
-    m_faces.Clear();
+    m_geometry.Clear();
 }
 
 void ZVMesh::SetFlagC(int on)

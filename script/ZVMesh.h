@@ -1,18 +1,18 @@
 // The polygon mesh, kind "POLY": vertices, unit normals, texture coordinates
 // and faces. Valid (written by its part) with at least three vertices.
 //
-// The geometry is kept in flat arrays close to its size in the file, since a
-// converted model can hold millions of triangles: coordinates as packed
-// floats, faces as their indices and edge mask (a face's name, never written,
-// is not kept).
+// The geometry is kept close to its size in the file, since a converted model
+// can hold millions of triangles: coordinates as packed floats, faces as their
+// indices and edge mask (a face's name, never written, is not kept), all in
+// one heap block per mesh.
 #pragma once
 
 #include "script/FaceTable.h"
+#include "script/MeshBlock.h"
 #include "script/ZVFace.h"
 #include "script/ZVPrimitiveShape.h"
 
 #include <cstdint>
-#include <vector>
 
 class ZVMesh : public ZVPrimitiveShape {
 public:
@@ -22,6 +22,9 @@ public:
     ZVMesh();
     ZVMesh(const ZVMesh& other) = default;
     ZVMesh& operator=(const ZVMesh& other) = default;
+    // Takes the geometry; the source is left empty.
+    ZVMesh(ZVMesh&& other) = default;
+    ZVMesh& operator=(ZVMesh&& other) = default;
     ~ZVMesh() override = default;
 
     // Writes the mesh record. A textured mesh whose texture coordinates do not
@@ -51,18 +54,19 @@ public:
     virtual void SetFlagC(int on);
     virtual void SetFlagS(int on);
 
-    std::size_t GetVertexCount() const { return m_vertices.size() / 3; }
-    ZVCoord GetVertex(std::size_t index) const { return Triple(m_vertices, index); }
-    std::size_t GetNormalCount() const { return m_normals.size() / 3; }
-    ZVCoord GetNormal(std::size_t index) const { return Triple(m_normals, index); }
-    std::size_t GetTexCoordCount() const { return m_texCoords.size() / 2; }
+    std::size_t GetVertexCount() const { return m_geometry.Count(script::MeshBlock::kVertices); }
+    ZVCoord GetVertex(std::size_t index) const { return Triple(m_geometry.Vertices(), index); }
+    std::size_t GetNormalCount() const { return m_geometry.Count(script::MeshBlock::kNormals); }
+    ZVCoord GetNormal(std::size_t index) const { return Triple(m_geometry.Normals(), index); }
+    std::size_t GetTexCoordCount() const { return m_geometry.Count(script::MeshBlock::kTexCoords); }
     // (u, v, 0)
     ZVCoord GetTexCoord(std::size_t index) const
     {
-        return ZVCoord(m_texCoords[2 * index], m_texCoords[2 * index + 1], 0.0f);
+        const float* uv = m_geometry.TexCoords() + 2 * index;
+        return ZVCoord(uv[0], uv[1], 0.0f);
     }
-    std::size_t GetFaceCount() const { return m_faces.Size(); }
-    script::FaceTable::Face GetFace(std::size_t index) const { return m_faces.Get(index); }
+    std::size_t GetFaceCount() const { return m_geometry.Count(script::MeshBlock::kFaces); }
+    script::FaceTable::Face GetFace(std::size_t index) const { return script::FaceTable::Get(m_geometry, index); }
     char GetFlagC() const { return m_flagC; }
     char GetFlagS() const { return m_flagS; }
 
@@ -70,15 +74,14 @@ private:
     template <class Stream>
     void WriteGeometry(Stream& stream);
 
-    static ZVCoord Triple(const std::vector<float>& values, std::size_t index)
+    static ZVCoord Triple(const float* values, std::size_t index)
     {
         return ZVCoord(values[3 * index], values[3 * index + 1], values[3 * index + 2]);
     }
 
-    std::vector<float> m_vertices;   // x, y, z per vertex
-    std::vector<float> m_normals;    // x, y, z per normal, unit length
-    std::vector<float> m_texCoords;  // u, v per coordinate
-    script::FaceTable m_faces;
+    // Vertices (x, y, z), unit normals (x, y, z), texture coordinates (u, v)
+    // and faces.
+    script::MeshBlock m_geometry;
     char m_flagC = 'N';
     char m_flagS = 'N';
 };
