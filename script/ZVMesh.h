@@ -22,7 +22,7 @@ public:
     ZVMesh();
     ZVMesh(const ZVMesh& other) = default;
     ZVMesh& operator=(const ZVMesh& other) = default;
-    // Takes the geometry; the source is left empty.
+    // Takes the geometry, leaving the source's empty; the shape header is copied.
     ZVMesh(ZVMesh&& other) = default;
     ZVMesh& operator=(ZVMesh&& other) = default;
     ~ZVMesh() override = default;
