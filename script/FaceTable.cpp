@@ -9,7 +9,7 @@ namespace script {
 void FaceTable::Add(MeshBlock& block, std::span<const std::uint16_t> vertexIndices,
                     std::span<const std::uint16_t> normalIndices, std::uint8_t edgeMask)
 {
-    if (vertexIndices.size() > UINT16_MAX || normalIndices.size() > UINT32_MAX) {
+    if (vertexIndices.size() > UINT32_MAX || normalIndices.size() > UINT32_MAX) {
         throw std::length_error("face too large");
     }
     MeshBlock::Sizes extra{};
@@ -19,7 +19,7 @@ void FaceTable::Add(MeshBlock& block, std::span<const std::uint16_t> vertexIndic
     const std::size_t face = block.Append(MeshBlock::kFaces, 1);
     const std::size_t first = block.Append(MeshBlock::kIndices, extra[MeshBlock::kIndices]);
     block.FaceFirsts()[face] = static_cast<std::uint32_t>(first);
-    block.FaceVertexCounts()[face] = static_cast<std::uint16_t>(vertexIndices.size());
+    block.FaceVertexCounts()[face] = static_cast<std::uint32_t>(vertexIndices.size());
     block.FaceMasks()[face] = edgeMask;
     std::uint16_t* out = std::copy(vertexIndices.begin(), vertexIndices.end(), block.Indices() + first);
     std::copy(normalIndices.begin(), normalIndices.end(), out);

@@ -1,6 +1,6 @@
 // The faces of a mesh, kept in the mesh's block: per face its first index in
-// the index pool (32 bits), its vertex count (16 bits, as many as a face
-// record can carry) and its edge mask, 7 bytes and no allocation per face. A
+// the index pool, its vertex count (32 bits each) and its edge mask, 9 bytes
+// and no allocation per face. A
 // face's normal indices follow its vertex indices; their count is what is left
 // before the next face's first index.
 #pragma once
@@ -21,8 +21,9 @@ public:
         std::uint8_t edgeMask = 0;
     };
 
-    // Appends the face; throws std::length_error for more than 65535 vertex
-    // indices or an index pool past 32 bits, leaving the block as it was.
+    // Appends the face; throws std::length_error for an index pool past 32
+    // bits, leaving the block as it was. A face with more indices than a face
+    // record carries is kept: writing it raises the script error.
     static void Add(MeshBlock& block, std::span<const std::uint16_t> vertexIndices,
                     std::span<const std::uint16_t> normalIndices, std::uint8_t edgeMask);
     static Face Get(const MeshBlock& block, std::size_t index)

@@ -65,10 +65,10 @@ public:
     float* TexCoords() { return const_cast<float*>(std::as_const(*this).TexCoords()); }
     const std::uint32_t* FaceFirsts() const { return Data<std::uint32_t>(kFaceFirstPart); }
     std::uint32_t* FaceFirsts() { return const_cast<std::uint32_t*>(std::as_const(*this).FaceFirsts()); }
-    const std::uint16_t* FaceVertexCounts() const { return Data<std::uint16_t>(kFaceCountPart); }
-    std::uint16_t* FaceVertexCounts()
+    const std::uint32_t* FaceVertexCounts() const { return Data<std::uint32_t>(kFaceCountPart); }
+    std::uint32_t* FaceVertexCounts()
     {
-        return const_cast<std::uint16_t*>(std::as_const(*this).FaceVertexCounts());
+        return const_cast<std::uint32_t*>(std::as_const(*this).FaceVertexCounts());
     }
     const std::uint16_t* Indices() const { return Data<std::uint16_t>(kIndexPart); }
     std::uint16_t* Indices() { return const_cast<std::uint16_t*>(std::as_const(*this).Indices()); }
@@ -94,7 +94,7 @@ private:
                                                       {kNormals, 3 * sizeof(float)},
                                                       {kTexCoords, 2 * sizeof(float)},
                                                       {kFaces, sizeof(std::uint32_t)},
-                                                      {kFaces, sizeof(std::uint16_t)},
+                                                      {kFaces, sizeof(std::uint32_t)},
                                                       {kIndices, sizeof(std::uint16_t)},
                                                       {kFaces, sizeof(std::uint8_t)}};
 

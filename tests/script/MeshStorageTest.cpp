@@ -139,7 +139,7 @@ TEST(MeshStorage, FacesWithoutVerticesAndVerticesWithoutFaces)
     }
 }
 
-TEST(MeshStorage, FaceCountsStayExactUpToWhatAFaceRecordCarries)
+TEST(MeshStorage, FaceCountsStayExactBeyondWhatAFaceRecordCarries)
 {
     ZVMesh mesh;
     mesh.AddFace(MakeFace({0, 1, 2}, {}, 0));
@@ -152,15 +152,29 @@ TEST(MeshStorage, FaceCountsStayExactUpToWhatAFaceRecordCarries)
     EXPECT_EQ(mesh.GetFace(2).vertexIndices.size(), 1u);
     EXPECT_EQ(mesh.GetFace(2).normalIndices.size(), 65536u);
 
-    const Geometry before = Read(mesh);
-    EXPECT_THROW(mesh.AddFace(MakeFace(std::vector<std::uint16_t>(65536, 0), {}, 0)), std::length_error);
-    EXPECT_EQ(Read(mesh), before);
     try {
         MemoryStream stream;
         mesh.Write(stream);
         ADD_FAILURE() << "nothing raised";
     } catch (const ZVScriptError&) {
         EXPECT_TRUE(ChainText().starts_with(u"ポリゴンの頂点座標の数と法線ベクトルの数が一致しない"));
+    }
+}
+
+// More vertex indices than a record counts: kept whole, refused when written.
+TEST(MeshStorage, AFaceTooWideForItsRecordIsKeptAndRefusedWhenWritten)
+{
+    ZVMesh wide;
+    wide.AddFace(MakeFace(std::vector<std::uint16_t>(65536, 0), {}, 0));
+    ASSERT_EQ(wide.GetFaceCount(), 1u);
+    EXPECT_EQ(wide.GetFace(0).vertexIndices.size(), 65536u);
+    EXPECT_TRUE(wide.GetFace(0).normalIndices.empty());
+    try {
+        MemoryStream stream;
+        wide.Write(stream);
+        ADD_FAILURE() << "nothing raised";
+    } catch (const ZVScriptError&) {
+        EXPECT_TRUE(ChainText().starts_with(u"要素数が範囲外"));
     }
 }
 
