@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <sstream>
+#include <string>
 #include <vector>
 
 namespace sk {
@@ -20,6 +20,56 @@ bool FinitePoint(const Point3& p)
     return Finite(p.x) && Finite(p.y) && Finite(p.z) && std::fabs(p.x) <= ModelLimits::kMaxCoordinate &&
            std::fabs(p.y) <= ModelLimits::kMaxCoordinate && std::fabs(p.z) <= ModelLimits::kMaxCoordinate;
 }
+
+// Where a check looks, put into words only when it fails: a model holds
+// millions of elements and almost all of them pass.
+class Place {
+public:
+    Place(const char* kind, std::size_t index) : m_kind(kind), m_index(index) {}
+    Place(std::size_t entities, const char* kind, std::size_t index)
+        : m_entities(entities), m_kind(kind), m_index(index)
+    {
+    }
+
+    // A part of this place, such as " front" or " hole" with its number.
+    Place Part(const char* part, std::size_t number = kNone) const
+    {
+        Place place = *this;
+        place.m_part = part;
+        place.m_number = number;
+        return place;
+    }
+
+    std::string Text() const
+    {
+        std::string text;
+        if (m_entities != kNone) {
+            text += "entities ";
+            text += std::to_string(m_entities);
+            text += ", ";
+        }
+        text += m_kind;
+        text += ' ';
+        text += std::to_string(m_index);
+        if (m_part != nullptr) {
+            text += m_part;
+            if (m_number != kNone) {
+                text += ' ';
+                text += std::to_string(m_number);
+            }
+        }
+        return text;
+    }
+
+private:
+    static constexpr std::size_t kNone = SIZE_MAX;
+
+    std::size_t m_entities = kNone;
+    const char* m_kind;
+    std::size_t m_index;
+    const char* m_part = nullptr;
+    std::size_t m_number = kNone;
+};
 
 class Checker {
 public:
@@ -38,13 +88,6 @@ private:
         return false;
     }
 
-    static std::string Where(std::size_t entities, const char* kind, std::size_t index)
-    {
-        std::ostringstream text;
-        text << "entities " << entities << ", " << kind << " " << index;
-        return text.str();
-    }
-
     bool CheckSizes()
     {
         if (m_model.entities.empty()) {
@@ -61,10 +104,10 @@ private:
         return true;
     }
 
-    bool CheckName(const std::u16string& name, const std::string& where)
+    bool CheckName(const std::u16string& name, const Place& where)
     {
         if (name.size() > ModelLimits::kMaxNameUnits) {
-            return Fail(where + ": name too long");
+            return Fail(where.Text() + ": name too long");
         }
         return true;
     }
@@ -72,7 +115,7 @@ private:
     bool CheckLayers()
     {
         for (std::size_t i = 0; i < m_model.layers.size(); ++i) {
-            if (!CheckName(m_model.layers[i].name, "layer " + std::to_string(i))) {
+            if (!CheckName(m_model.layers[i].name, Place("layer", i))) {
                 return false;
             }
         }
@@ -84,35 +127,35 @@ private:
         std::uint64_t imageBytes = 0;
         for (std::size_t i = 0; i < m_model.materials.size(); ++i) {
             const Material& material = m_model.materials[i];
-            const std::string where = "material " + std::to_string(i);
+            const Place where("material", i);
             if (!CheckName(material.name, where)) {
                 return false;
             }
             const auto type = static_cast<std::int32_t>(material.type);
             if (type < 0 || type > 2) {
-                return Fail(where + ": unknown type " + std::to_string(type));
+                return Fail(where.Text() + ": unknown type " + std::to_string(type));
             }
             if (!Finite(material.opacity) || material.opacity < 0.0 || material.opacity > 1.0) {
-                return Fail(where + ": opacity outside 0 to 1");
+                return Fail(where.Text() + ": opacity outside 0 to 1");
             }
             if (material.type != MaterialType::Colored && !material.texture) {
-                return Fail(where + ": textured material without a texture");
+                return Fail(where.Text() + ": textured material without a texture");
             }
             if (material.texture) {
                 const Texture& texture = *material.texture;
-                if (!CheckName(texture.fileName, where + " texture")) {
+                if (!CheckName(texture.fileName, where.Part(" texture"))) {
                     return false;
                 }
                 if (!Finite(texture.width) || !Finite(texture.height) || texture.width <= 0.0 ||
                     texture.height <= 0.0 || texture.width > ModelLimits::kMaxCoordinate ||
                     texture.height > ModelLimits::kMaxCoordinate) {
-                    return Fail(where + ": texture size must be positive and finite");
+                    return Fail(where.Text() + ": texture size must be positive and finite");
                 }
                 if (texture.pixelWidth < 0 || texture.pixelHeight < 0) {
-                    return Fail(where + ": negative texture pixel size");
+                    return Fail(where.Text() + ": negative texture pixel size");
                 }
                 if (texture.image.size() > ModelLimits::kMaxImageBytes) {
-                    return Fail(where + ": texture image too large");
+                    return Fail(where.Text() + ": texture image too large");
                 }
                 imageBytes += texture.image.size();
             }
@@ -123,10 +166,10 @@ private:
         return true;
     }
 
-    bool CheckEntitiesIndex(Index index, const std::string& where)
+    bool CheckEntitiesIndex(Index index, const Place& where)
     {
         if (index < 0 || static_cast<std::size_t>(index) >= m_model.entities.size()) {
-            return Fail(where + ": unknown entities list " + std::to_string(index));
+            return Fail(where.Text() + ": unknown entities list " + std::to_string(index));
         }
         return true;
     }
@@ -134,63 +177,63 @@ private:
     bool CheckDefinitions()
     {
         for (std::size_t i = 0; i < m_model.definitions.size(); ++i) {
-            const std::string where = "definition " + std::to_string(i);
+            const Place where("definition", i);
             if (!CheckName(m_model.definitions[i].name, where) ||
                 !CheckEntitiesIndex(m_model.definitions[i].entities, where)) {
                 return false;
             }
             if (m_model.definitions[i].entities == 0) {
-                return Fail(where + ": uses the model's top-level entities");
+                return Fail(where.Text() + ": uses the model's top-level entities");
             }
         }
         return true;
     }
 
-    bool CheckLayer(Index layer, const std::string& where)
+    bool CheckLayer(Index layer, const Place& where)
     {
         if (layer < 0 || static_cast<std::size_t>(layer) >= m_model.layers.size()) {
-            return Fail(where + ": unknown layer " + std::to_string(layer));
+            return Fail(where.Text() + ": unknown layer " + std::to_string(layer));
         }
         return true;
     }
 
-    bool CheckTransform(const Transform& t, const std::string& where)
+    bool CheckTransform(const Transform& t, const Place& where)
     {
         for (const double v : t) {
             if (!Finite(v) || std::fabs(v) > ModelLimits::kMaxCoordinate) {
-                return Fail(where + ": transform has a number that is not finite");
+                return Fail(where.Text() + ": transform has a number that is not finite");
             }
         }
         return true;
     }
 
-    bool CheckSide(const FaceSide& side, const std::string& where)
+    bool CheckSide(const FaceSide& side, const Place& where)
     {
         if (side.material != kNone &&
             (side.material < 0 || static_cast<std::size_t>(side.material) >= m_model.materials.size())) {
-            return Fail(where + ": unknown material " + std::to_string(side.material));
+            return Fail(where.Text() + ": unknown material " + std::to_string(side.material));
         }
         if (side.placement) {
             for (const double v : side.placement->map) {
                 if (!Finite(v)) {
-                    return Fail(where + ": texture placement has a number that is not finite");
+                    return Fail(where.Text() + ": texture placement has a number that is not finite");
                 }
             }
         }
         return true;
     }
 
-    bool CheckLoop(const std::vector<Point3>& loop, const std::string& where)
+    bool CheckLoop(const std::vector<Point3>& loop, const Place& where)
     {
         if (loop.size() < 3) {
-            return Fail(where + ": fewer than 3 points");
+            return Fail(where.Text() + ": fewer than 3 points");
         }
         if (loop.size() > ModelLimits::kMaxLoopPoints) {
-            return Fail(where + ": too many points");
+            return Fail(where.Text() + ": too many points");
         }
         for (std::size_t i = 0; i < loop.size(); ++i) {
             if (!FinitePoint(loop[i])) {
-                return Fail(where + ", point " + std::to_string(i) + ": not a finite coordinate");
+                return Fail(where.Text() + ", point " + std::to_string(i) + ": not a finite coordinate");
             }
         }
         // A vertex cannot appear twice in a loop.
@@ -199,30 +242,30 @@ private:
             return a.x != b.x ? a.x < b.x : (a.y != b.y ? a.y < b.y : a.z < b.z);
         });
         if (std::adjacent_find(m_sorted.begin(), m_sorted.end()) != m_sorted.end()) {
-            return Fail(where + ": the same point twice");
+            return Fail(where.Text() + ": the same point twice");
         }
         return true;
     }
 
-    bool CheckFace(const Face& face, const std::string& where)
+    bool CheckFace(const Face& face, const Place& where)
     {
-        if (!CheckLayer(face.layer, where) || !CheckSide(face.front, where + " front") ||
-            !CheckSide(face.back, where + " back") || !CheckLoop(face.outer, where + " outer loop")) {
+        if (!CheckLayer(face.layer, where) || !CheckSide(face.front, where.Part(" front")) ||
+            !CheckSide(face.back, where.Part(" back")) || !CheckLoop(face.outer, where.Part(" outer loop"))) {
             return false;
         }
         std::size_t points = face.outer.size();
         for (std::size_t h = 0; h < face.inner.size(); ++h) {
-            if (!CheckLoop(face.inner[h], where + " hole " + std::to_string(h))) {
+            if (!CheckLoop(face.inner[h], where.Part(" hole", h))) {
                 return false;
             }
             points += face.inner[h].size();
             if (points > ModelLimits::kMaxFacePoints) {
-                return Fail(where + ": too many points");
+                return Fail(where.Text() + ": too many points");
             }
         }
         m_points += points;
         if (m_points > ModelLimits::kMaxPoints) {
-            return Fail(where + ": the model has too many points");
+            return Fail(where.Text() + ": the model has too many points");
         }
         // Size of the face, to scale the tolerances.
         Point3 low = face.outer.front();
@@ -235,7 +278,7 @@ private:
         const Point3 normal = FaceNormal(face);
         const double outerArea = 0.5 * Length(NewellVector(face.outer));
         if (Length(normal) == 0.0 || !(outerArea > 1e-12 * extent * extent)) {
-            return Fail(where + ": zero area");
+            return Fail(where.Text() + ": zero area");
         }
         const double tolerance = std::max(1e-3, 1e-6 * extent);
         const Point3 origin = face.outer.front();
@@ -244,14 +287,14 @@ private:
                                [&](const Point3& p) { return std::fabs(Dot(p - origin, normal)) <= tolerance; });
         };
         if (!planar(face.outer)) {
-            return Fail(where + ": outer loop not planar");
+            return Fail(where.Text() + ": outer loop not planar");
         }
         for (std::size_t h = 0; h < face.inner.size(); ++h) {
             if (!planar(face.inner[h])) {
-                return Fail(where + " hole " + std::to_string(h) + ": not in the face's plane");
+                return Fail(where.Part(" hole", h).Text() + ": not in the face's plane");
             }
             if (!(0.5 * Length(NewellVector(face.inner[h])) > 1e-12 * extent * extent)) {
-                return Fail(where + " hole " + std::to_string(h) + ": zero area");
+                return Fail(where.Part(" hole", h).Text() + ": zero area");
             }
         }
         return true;
@@ -270,26 +313,26 @@ private:
             }
             for (std::size_t i = 0; i < list.instances.size(); ++i) {
                 const Instance& instance = list.instances[i];
-                const std::string where = Where(e, "instance", i);
+                const Place where(e, "instance", i);
                 if (!CheckName(instance.name, where) || !CheckLayer(instance.layer, where) ||
                     !CheckTransform(instance.transform, where)) {
                     return false;
                 }
                 if (instance.definition < 0 ||
                     static_cast<std::size_t>(instance.definition) >= m_model.definitions.size()) {
-                    return Fail(where + ": unknown definition " + std::to_string(instance.definition));
+                    return Fail(where.Text() + ": unknown definition " + std::to_string(instance.definition));
                 }
             }
             for (std::size_t i = 0; i < list.groups.size(); ++i) {
                 const Group& group = list.groups[i];
-                const std::string where = Where(e, "group", i);
+                const Place where(e, "group", i);
                 if (!CheckName(group.name, where) || !CheckLayer(group.layer, where) ||
                     !CheckTransform(group.transform, where) || !CheckEntitiesIndex(group.entities, where)) {
                     return false;
                 }
             }
             for (std::size_t i = 0; i < list.faces.size(); ++i) {
-                if (!CheckFace(list.faces[i], Where(e, "face", i))) {
+                if (!CheckFace(list.faces[i], Place(e, "face", i))) {
                     return false;
                 }
             }

@@ -11,6 +11,19 @@ namespace {
 std::vector<std::vector<std::int64_t>> SimpleCycles(const std::vector<std::int64_t>& loop)
 {
     std::vector<std::vector<std::int64_t>> cycles;
+    // Nearly every loop is short and simple: compared pair by pair, it needs
+    // no map.
+    constexpr std::size_t kShort = 32;
+    if (loop.size() <= kShort) {
+        bool repeats = false;
+        for (std::size_t i = 0; i < loop.size() && !repeats; ++i) {
+            repeats = std::find(loop.begin() + static_cast<std::ptrdiff_t>(i) + 1, loop.end(), loop[i]) != loop.end();
+        }
+        if (!repeats) {
+            cycles.push_back(loop);
+            return cycles;
+        }
+    }
     std::vector<std::int64_t> path;
     std::unordered_map<std::int64_t, std::size_t> onPath;
     for (std::int64_t v : loop) {

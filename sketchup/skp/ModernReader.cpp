@@ -12,6 +12,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -129,6 +130,17 @@ public:
         return out;
     }
 
+    // Calls f on each child in turn, without gathering them first (the lists
+    // of vertices, edges and faces are long).
+    template <class F>
+    void EachChild(const Rec& parent, F&& f) const
+    {
+        ByteCursor in(d_.data() + parent.begin, parent.size, parent.begin);
+        while (in.left() > 0) {
+            f(Next(in, parent));
+        }
+    }
+
     // The first child with the tag; the children before it are checked on the way.
     std::optional<Rec> Find(const Rec& parent, std::uint16_t tag) const
     {
@@ -174,15 +186,18 @@ public:
         return in.uN(r.size);
     }
 
-    std::vector<double> Doubles(const Rec& r, std::size_t n) const
+    // N finite numbers; a fixed-size array since faces and vertices read them
+    // by the hundred thousand.
+    template <std::size_t N>
+    std::array<double, N> Doubles(const Rec& r) const
     {
-        if (r.size != n * 8) {
+        if (r.size != N * 8) {
             throw SkpError("record " + std::to_string(r.tag) + " holds " + std::to_string(r.size) + " bytes, not " +
-                               std::to_string(n) + " numbers",
+                               std::to_string(N) + " numbers",
                            r.at);
         }
         ByteCursor in(d_.data() + r.begin, r.size, r.begin);
-        std::vector<double> out(n);
+        std::array<double, N> out;
         for (double& v : out) {
             v = in.f64();
             if (!std::isfinite(v)) {
@@ -550,29 +565,30 @@ private:
         for (const Rec& list : rec_.Children(collection)) {
             switch (list.tag) {
             case kVertices:
-                for (const Rec& v : rec_.Children(list)) {
-                    if (v.tag != kVertex) {
-                        continue;
+                // A vertex record takes well over 32 bytes: room enough, without rehashing.
+                vertices_.reserve(vertices_.size() + list.size / 32);
+                rec_.EachChild(list, [&](const Rec& v) {
+                    if (v.tag == kVertex) {
+                        const auto p = rec_.Doubles<3>(rec_.Need(v, kPosition));
+                        vertices_[IdOf(rec_.Need(v, kEntityInfo))] = {p[0], p[1], p[2]};
                     }
-                    std::vector<double> p = rec_.Doubles(rec_.Need(v, kPosition), 3);
-                    vertices_[IdOf(rec_.Need(v, kEntityInfo))] = {p[0], p[1], p[2]};
-                }
+                });
                 break;
             case kEdges:
-                for (const Rec& e : rec_.Children(list)) {
-                    if (e.tag != kEdge) {
-                        continue;
+                edges_.reserve(edges_.size() + list.size / 32);
+                rec_.EachChild(list, [&](const Rec& e) {
+                    if (e.tag == kEdge) {
+                        std::uint64_t id = IdOf(rec_.Need(rec_.Need(e, kDrawing), kEntityInfo));
+                        edges_[id] = {rec_.Int(rec_.Need(e, kEdgeStart)), rec_.Int(rec_.Need(e, kEdgeEnd))};
                     }
-                    std::uint64_t id = IdOf(rec_.Need(rec_.Need(e, kDrawing), kEntityInfo));
-                    edges_[id] = {rec_.Int(rec_.Need(e, kEdgeStart)), rec_.Int(rec_.Need(e, kEdgeEnd))};
-                }
+                });
                 break;
             case kFaces:
-                for (const Rec& f : rec_.Children(list)) {
+                rec_.EachChild(list, [&](const Rec& f) {
                     if (f.tag == kFace) {
                         ReadFace(f, target.faces);
                     }
-                }
+                });
                 break;
             case kInstances:
                 for (const Rec& w : rec_.Children(list)) {
@@ -607,19 +623,19 @@ private:
         if (auto back = rec_.Find(f, kBackMaterial)) {
             face.back.material = MaterialOf(*back);
         }
-        std::vector<double> plane = rec_.Doubles(rec_.Need(f, kPlane), 4);
+        const auto plane = rec_.Doubles<4>(rec_.Need(f, kPlane));
         Point3 normal{plane[0], plane[1], plane[2]};
         std::vector<std::vector<std::int64_t>> loops;
-        for (const Rec& loop : rec_.Children(rec_.Need(f, kLoops))) {
+        rec_.EachChild(rec_.Need(f, kLoops), [&](const Rec& loop) {
             if (loop.tag != kLoop) {
-                continue;
+                return;
             }
             std::vector<std::int64_t> ids;
             std::uint64_t first = 0, previousEnd = 0;
             bool started = false;
-            for (const Rec& co : rec_.Children(rec_.Need(loop, kCoEdges))) {
+            rec_.EachChild(rec_.Need(loop, kCoEdges), [&](const Rec& co) {
                 if (co.tag != kCoEdge) {
-                    continue;
+                    return;
                 }
                 std::uint64_t edgeId = rec_.Int(rec_.Need(co, kCoEdgeEdge));
                 bool reversed = false;
@@ -642,12 +658,12 @@ private:
                 previousEnd = to;
                 VertexAt(from, co.at);
                 ids.push_back(static_cast<std::int64_t>(from));
-            }
+            });
             if (!started || previousEnd != first) {
                 throw SkpError("face loop does not close", loop.at);
             }
             loops.push_back(std::move(ids));
-        }
+        });
         if (loops.empty()) {
             throw SkpError("face without loops", f.at);
         }
@@ -676,13 +692,13 @@ private:
             mapping.flags = static_cast<std::uint32_t>(rec_.Int(*flags));
         }
         if (auto m = rec_.Find(*record, kPositionMatrix)) {
-            std::vector<double> v = rec_.Doubles(*m, 9);
+            const auto v = rec_.Doubles<9>(*m);
             std::copy(v.begin(), v.end(), mapping.matrix.begin());
         } else if ((mapping.flags & 1u) != 0) {
             throw SkpError("positioned texture without its matrix", record->at);
         }
         if (auto p = rec_.Find(*record, kProjection)) {
-            std::vector<double> v = rec_.Doubles(*p, 3);
+            const auto v = rec_.Doubles<3>(*p);
             mapping.projection = {v[0], v[1], v[2]};
         }
         side.placement = MakePlacement(mapping, normal, texture->width, texture->height, record->at);
@@ -700,10 +716,7 @@ private:
             inst.name = rec_.Text(*name);
         }
         Rec transform = rec_.Need(r, kTransform);
-        std::vector<double> m = rec_.Doubles(transform, 13);
-        std::array<double, 13> values;
-        std::copy(m.begin(), m.end(), values.begin());
-        inst.transform = MakeTransform(values, transform.at);
+        inst.transform = MakeTransform(rec_.Doubles<13>(transform), transform.at);
         std::uint64_t id = rec_.Int(rec_.Need(r, kInstanceDefinition));
         target.instances.push_back(std::move(inst));
         pendingInstances_.push_back({&target, target.instances.size() - 1, id, r.at});
