@@ -7,23 +7,26 @@
 namespace sk::skp {
 namespace {
 
+// Whether a loop passes no vertex twice. Nearly every loop is short and
+// simple, so it is compared pair by pair, without a map.
+bool IsSimple(const std::vector<std::int64_t>& loop)
+{
+    constexpr std::size_t kShort = 32;
+    if (loop.size() > kShort) {
+        return false;  // left to SimpleCycles
+    }
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+        if (std::find(loop.begin() + static_cast<std::ptrdiff_t>(i) + 1, loop.end(), loop[i]) != loop.end()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Cuts a closed walk into simple cycles at every vertex met again.
 std::vector<std::vector<std::int64_t>> SimpleCycles(const std::vector<std::int64_t>& loop)
 {
     std::vector<std::vector<std::int64_t>> cycles;
-    // Nearly every loop is short and simple: compared pair by pair, it needs
-    // no map.
-    constexpr std::size_t kShort = 32;
-    if (loop.size() <= kShort) {
-        bool repeats = false;
-        for (std::size_t i = 0; i < loop.size() && !repeats; ++i) {
-            repeats = std::find(loop.begin() + static_cast<std::ptrdiff_t>(i) + 1, loop.end(), loop[i]) != loop.end();
-        }
-        if (!repeats) {
-            cycles.push_back(loop);
-            return cycles;
-        }
-    }
     std::vector<std::int64_t> path;
     std::unordered_map<std::int64_t, std::size_t> onPath;
     for (std::int64_t v : loop) {
@@ -60,7 +63,7 @@ double SignedArea(const std::vector<Point3>& points, const Point3& normal)
 
 } // namespace
 
-void AppendFaces(const std::vector<std::vector<std::int64_t>>& loops,
+void AppendFaces(std::span<const std::vector<std::int64_t>> loops,
                  const std::function<Point3(std::int64_t)>& position, const Point3& normal, const Face& prototype,
                  std::vector<Face>& out)
 {
@@ -73,27 +76,34 @@ void AppendFaces(const std::vector<std::vector<std::int64_t>>& loops,
     };
     std::vector<Part> outers;
     std::vector<std::vector<Point3>> holes;
+    auto addCycle = [&](const std::vector<std::int64_t>& cycle, bool outerLoop) {
+        if (cycle.size() < 3) {
+            return;  // an edge walked in and out again
+        }
+        std::vector<Point3> points;
+        points.reserve(cycle.size());
+        for (std::int64_t v : cycle) {
+            points.push_back(position(v));
+        }
+        double area = SignedArea(points, unit);
+        if (area == 0.0) {
+            return;
+        }
+        // Parts of the outer loop that wind against the normal are holes
+        // the walk reached through a bridge.
+        if (outerLoop && area > 0) {
+            outers.push_back({std::move(points), area});
+        } else {
+            holes.push_back(std::move(points));
+        }
+    };
     for (std::size_t l = 0; l < loops.size(); ++l) {
-        for (auto& cycle : SimpleCycles(loops[l])) {
-            if (cycle.size() < 3) {
-                continue;  // an edge walked in and out again
-            }
-            std::vector<Point3> points;
-            points.reserve(cycle.size());
-            for (std::int64_t v : cycle) {
-                points.push_back(position(v));
-            }
-            double area = SignedArea(points, unit);
-            if (area == 0.0) {
-                continue;
-            }
-            // Parts of the outer loop that wind against the normal are holes
-            // the walk reached through a bridge.
-            if (l == 0 && area > 0) {
-                outers.push_back({std::move(points), area});
-            } else {
-                holes.push_back(std::move(points));
-            }
+        if (IsSimple(loops[l])) {
+            addCycle(loops[l], l == 0);
+            continue;
+        }
+        for (const auto& cycle : SimpleCycles(loops[l])) {
+            addCycle(cycle, l == 0);
         }
     }
     if (outers.empty()) {
@@ -106,7 +116,7 @@ void AppendFaces(const std::vector<std::vector<std::int64_t>>& loops,
         face.outer = std::move(outers[i].points);
         face.inner.clear();
         if (i == 0) {
-            face.inner = holes;  // holes go with the largest part
+            face.inner = std::move(holes);  // holes go with the largest part
         }
         out.push_back(std::move(face));
     }

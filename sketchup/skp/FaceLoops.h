@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace sk::skp {
@@ -16,7 +17,7 @@ namespace sk::skp {
 // vertex's point; `normal` is the face's front normal. Appends one face for
 // each part of the outer loop (normally one), each a copy of `prototype` with
 // its loops set; parts with no area are dropped.
-void AppendFaces(const std::vector<std::vector<std::int64_t>>& loops,
+void AppendFaces(std::span<const std::vector<std::int64_t>> loops,
                  const std::function<Point3(std::int64_t)>& position, const Point3& normal, const Face& prototype,
                  std::vector<Face>& out);
 

@@ -154,13 +154,30 @@ public:
         return std::nullopt;
     }
 
-    Rec Need(const Rec& parent, std::uint16_t tag) const
+    Rec Need(const Rec& parent, std::uint16_t tag) const { return Needed(parent, Find(parent, tag), tag); }
+
+    // The child found, or the error naming what the parent lacks.
+    static Rec Needed(const Rec& parent, const std::optional<Rec>& child, std::uint16_t tag)
     {
-        auto r = Find(parent, tag);
-        if (!r) {
+        if (!child) {
             throw SkpError("record " + std::to_string(parent.tag) + " lacks record " + std::to_string(tag), parent.at);
         }
-        return *r;
+        return *child;
+    }
+
+    // The first child with each tag, in one pass over all the children.
+    template <class T, std::size_t N>
+    std::array<std::optional<Rec>, N> Pick(const Rec& parent, const std::array<T, N>& tags) const
+    {
+        std::array<std::optional<Rec>, N> found;
+        EachChild(parent, [&](const Rec& r) {
+            for (std::size_t i = 0; i < N; ++i) {
+                if (r.tag == tags[i] && !found[i]) {
+                    found[i] = r;
+                }
+            }
+        });
+        return found;
     }
 
     std::optional<Rec> Path(Rec r, std::initializer_list<std::uint16_t> tags) const
@@ -530,7 +547,7 @@ private:
     DrawInfo ReadDrawing(const Rec& drawing)
     {
         DrawInfo d;
-        for (const Rec& r : rec_.Children(drawing)) {
+        rec_.EachChild(drawing, [&](const Rec& r) {
             switch (r.tag) {
             case kEntityInfo: d.info = r; break;
             case kFrontMaterial: d.material = MaterialOf(r); break;
@@ -546,7 +563,7 @@ private:
             case kFlags: d.hidden = (rec_.Int(r) & 1u) != 0; break;
             default: break;
             }
-        }
+        });
         return d;
     }
 
@@ -569,8 +586,9 @@ private:
                 vertices_.reserve(vertices_.size() + list.size / 32);
                 rec_.EachChild(list, [&](const Rec& v) {
                     if (v.tag == kVertex) {
-                        const auto p = rec_.Doubles<3>(rec_.Need(v, kPosition));
-                        vertices_[IdOf(rec_.Need(v, kEntityInfo))] = {p[0], p[1], p[2]};
+                        const auto [position, info] = rec_.Pick(v, std::array{kPosition, kEntityInfo});
+                        const auto p = rec_.Doubles<3>(Records::Needed(v, position, kPosition));
+                        vertices_[IdOf(Records::Needed(v, info, kEntityInfo))] = {p[0], p[1], p[2]};
                     }
                 });
                 break;
@@ -578,8 +596,10 @@ private:
                 edges_.reserve(edges_.size() + list.size / 32);
                 rec_.EachChild(list, [&](const Rec& e) {
                     if (e.tag == kEdge) {
-                        std::uint64_t id = IdOf(rec_.Need(rec_.Need(e, kDrawing), kEntityInfo));
-                        edges_[id] = {rec_.Int(rec_.Need(e, kEdgeStart)), rec_.Int(rec_.Need(e, kEdgeEnd))};
+                        const auto [drawing, start, end] = rec_.Pick(e, std::array{kDrawing, kEdgeStart, kEdgeEnd});
+                        std::uint64_t id = IdOf(rec_.Need(Records::Needed(e, drawing, kDrawing), kEntityInfo));
+                        edges_[id] = {rec_.Int(Records::Needed(e, start, kEdgeStart)),
+                                      rec_.Int(Records::Needed(e, end, kEdgeEnd))};
                     }
                 });
                 break;
@@ -616,32 +636,37 @@ private:
     void ReadFace(const Rec& f, std::vector<Face>& out)
     {
         Face face;
-        DrawInfo draw = ReadDrawing(rec_.Need(f, kDrawing));
+        const auto [drawing, back, planeRecord, loopList] =
+            rec_.Pick(f, std::array{kDrawing, kBackMaterial, kPlane, kLoops});
+        DrawInfo draw = ReadDrawing(Records::Needed(f, drawing, kDrawing));
         face.front.material = draw.material;
         face.layer = draw.layer;
         face.hidden = draw.hidden;
-        if (auto back = rec_.Find(f, kBackMaterial)) {
+        if (back) {
             face.back.material = MaterialOf(*back);
         }
-        const auto plane = rec_.Doubles<4>(rec_.Need(f, kPlane));
+        const auto plane = rec_.Doubles<4>(Records::Needed(f, planeRecord, kPlane));
         Point3 normal{plane[0], plane[1], plane[2]};
-        std::vector<std::vector<std::int64_t>> loops;
-        rec_.EachChild(rec_.Need(f, kLoops), [&](const Rec& loop) {
+        // The loops' buffers are kept from face to face.
+        std::size_t loopCount = 0;
+        rec_.EachChild(Records::Needed(f, loopList, kLoops), [&](const Rec& loop) {
             if (loop.tag != kLoop) {
                 return;
             }
-            std::vector<std::int64_t> ids;
+            if (loopCount == loops_.size()) {
+                loops_.emplace_back();
+            }
+            std::vector<std::int64_t>& ids = loops_[loopCount];
+            ids.clear();
             std::uint64_t first = 0, previousEnd = 0;
             bool started = false;
             rec_.EachChild(rec_.Need(loop, kCoEdges), [&](const Rec& co) {
                 if (co.tag != kCoEdge) {
                     return;
                 }
-                std::uint64_t edgeId = rec_.Int(rec_.Need(co, kCoEdgeEdge));
-                bool reversed = false;
-                if (auto rev = rec_.Find(co, kCoEdgeReversed)) {
-                    reversed = rec_.Int(*rev) != 0;
-                }
+                const auto [edge, rev] = rec_.Pick(co, std::array{kCoEdgeEdge, kCoEdgeReversed});
+                std::uint64_t edgeId = rec_.Int(Records::Needed(co, edge, kCoEdgeEdge));
+                const bool reversed = rev && rec_.Int(*rev) != 0;
                 auto it = edges_.find(edgeId);
                 if (it == edges_.end()) {
                     throw SkpError("edge id " + std::to_string(edgeId) + " is not in the file", co.at);
@@ -662,9 +687,9 @@ private:
             if (!started || previousEnd != first) {
                 throw SkpError("face loop does not close", loop.at);
             }
-            loops.push_back(std::move(ids));
+            ++loopCount;
         });
-        if (loops.empty()) {
+        if (loopCount == 0) {
             throw SkpError("face without loops", f.at);
         }
         if (draw.info) {
@@ -674,7 +699,7 @@ private:
             }
         }
         AppendFaces(
-            loops, [&](std::int64_t v) { return VertexAt(static_cast<std::uint64_t>(v), f.at); }, normal, face, out);
+            std::span(loops_.data(), loopCount), [&](std::int64_t v) { return VertexAt(static_cast<std::uint64_t>(v), f.at); }, normal, face, out);
     }
 
     void PlaceSide(const Rec& positions, std::uint16_t tag, const Point3& normal, FaceSide& side)
@@ -730,6 +755,7 @@ private:
     std::unordered_map<std::uint64_t, Index> materialIds_;
     std::unordered_map<std::uint64_t, Index> definitionIds_;
     std::unordered_map<std::uint64_t, Point3> vertices_;
+    std::vector<std::vector<std::int64_t>> loops_;  // of the face being read
     std::unordered_map<std::uint64_t, std::pair<std::uint64_t, std::uint64_t>> edges_;
     std::vector<Pending> pendingInstances_;
 };
