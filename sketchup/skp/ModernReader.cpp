@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <memory_resource>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -754,9 +755,12 @@ private:
     std::unordered_map<std::uint64_t, Index> layerIds_;
     std::unordered_map<std::uint64_t, Index> materialIds_;
     std::unordered_map<std::uint64_t, Index> definitionIds_;
-    std::unordered_map<std::uint64_t, Point3> vertices_;
+    // Vertices and edges come by the hundred thousand and live as long as the
+    // reader: their map entries are carved from one pool.
+    std::pmr::monotonic_buffer_resource pool_;
+    std::pmr::unordered_map<std::uint64_t, Point3> vertices_{&pool_};
     std::vector<std::vector<std::int64_t>> loops_;  // of the face being read
-    std::unordered_map<std::uint64_t, std::pair<std::uint64_t, std::uint64_t>> edges_;
+    std::pmr::unordered_map<std::uint64_t, std::pair<std::uint64_t, std::uint64_t>> edges_{&pool_};
     std::vector<Pending> pendingInstances_;
 };
 
