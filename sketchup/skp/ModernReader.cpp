@@ -121,16 +121,6 @@ public:
         return r;
     }
 
-    std::vector<Rec> Children(const Rec& parent) const
-    {
-        std::vector<Rec> out;
-        ByteCursor in(d_.data() + parent.begin, parent.size, parent.begin);
-        while (in.left() > 0) {
-            out.push_back(Next(in, parent));
-        }
-        return out;
-    }
-
     // Calls f on each child in turn, without gathering them first (the lists
     // of vertices, edges and faces are long).
     template <class F>
@@ -140,6 +130,13 @@ public:
         while (in.left() > 0) {
             f(Next(in, parent));
         }
+    }
+
+    std::vector<Rec> Children(const Rec& parent) const
+    {
+        std::vector<Rec> out;
+        EachChild(parent, [&](const Rec& r) { out.push_back(r); });
+        return out;
     }
 
     // The first child with the tag; the children before it are checked on the way.
