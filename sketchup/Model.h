@@ -5,6 +5,7 @@
 #pragma once
 
 #include "sketchup/HeapOptional.h"
+#include "sketchup/SkipCounts.h"
 
 #include <array>
 #include <cstdint>
@@ -110,6 +111,7 @@ struct Model {
     std::vector<Definition> definitions;
     std::vector<Layer> layers;       // [0] is the default layer "Layer0"
     std::vector<Material> materials;
+    SkipCounts skipped;  // what the reader left out
 };
 
 } // namespace sk

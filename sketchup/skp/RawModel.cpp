@@ -154,6 +154,7 @@ SkpCounts CountRaw(const RawModel& raw)
     }
     counts.layers = raw.layers.size();
     counts.textureRecords = raw.textureRecords;
+    counts.skipped = raw.skipped;
     return counts;
 }
 
@@ -161,6 +162,7 @@ void AssembleModel(RawModel&& raw, Model& model)
 {
     Model built;
     Assembler(raw, built).Run();
+    built.skipped = raw.skipped;
     model = std::move(built);
 }
 

@@ -43,6 +43,7 @@ struct SkpCounts {
     std::size_t texturedMaterials = 0;
     std::size_t layers = 0;
     std::size_t textureRecords = 0;  // face sides with an explicit placement
+    SkipCounts skipped;
 };
 
 struct RawModel {
@@ -51,6 +52,7 @@ struct RawModel {
     std::vector<Layer> layers;
     std::vector<Material> materials;
     std::size_t textureRecords = 0;
+    SkipCounts skipped;  // elements the reader could not use
 };
 
 SkpCounts CountRaw(const RawModel& raw);

@@ -1,0 +1,39 @@
+// What a reader left out of a model because it could not use it, counted by
+// reason. A file is refused only when its structure cannot be followed; a
+// single unusable element is skipped and counted here instead.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace sk {
+
+enum class SkipReason : std::uint8_t {
+    FaceNotPlanar,         // points that no plane holds within tolerance
+    FaceWithoutArea,       // a face that has collapsed to a line or a point
+    ImageUnknownFormat,    // a texture image stored in a form we cannot decode
+    ImageMissing,          // a texture image the file names but does not hold
+    PlacementDegenerate,   // a texture placement that cannot be inverted
+    AttributeUnknownType,  // an attribute value of a type we cannot read
+    Count
+};
+
+class SkipCounts {
+public:
+    void Add(SkipReason reason, std::size_t n = 1) { m_counts[static_cast<std::size_t>(reason)] += n; }
+    void Add(const SkipCounts& other);
+    std::size_t operator[](SkipReason reason) const { return m_counts[static_cast<std::size_t>(reason)]; }
+    std::size_t Total() const;
+    bool Any() const { return Total() != 0; }
+
+    // "2 faces (not planar), 1 texture image (unknown format)"; empty when
+    // nothing was skipped.
+    std::string Describe() const;
+
+private:
+    std::array<std::size_t, static_cast<std::size_t>(SkipReason::Count)> m_counts{};
+};
+
+} // namespace sk

@@ -1,0 +1,155 @@
+// Legacy materials and layers: CMaterial, the CDib images they hold, CLayer
+// and the texture placement of a face (CFaceTextureCoords).
+#include "sketchup/skp/LegacyWalker.h"
+
+#include "sketchup/skp/ImageSize.h"
+#include "sketchup/skp/MfcString.h"
+#include "sketchup/skp/SkpError.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+namespace sk::skp::legacy {
+
+void LegacyWalker::ReadMaterialTail(bool textured, Material& m)
+{
+    std::size_t at = in_.fileOffset();
+    if (textured) {
+        in_.skip(major_ >= 17 ? 2 : 1, "material");
+        Ref dib = ReadObject(Cls::Dib);
+        Texture texture;
+        texture.width = in_.f64();
+        texture.height = in_.f64();
+        texture.fileName = ReadMfcString(in_);
+        m.red = in_.u8();
+        m.green = in_.u8();
+        m.blue = in_.u8();
+        in_.skip(6, "material colour");
+        if (dib.kind == Ref::Object) {
+            const DibRec& rec = dibs_[static_cast<std::size_t>(entries_[dib.pos].value)];
+            texture.image.assign(in_.data() + rec.offset, in_.data() + rec.offset + rec.size);
+            PixelSize px = SniffImageSize(texture.image.data(), texture.image.size());
+            texture.pixelWidth = px.width;
+            texture.pixelHeight = px.height;
+        }
+        if (!(texture.width > 0) || !(texture.height > 0) || !std::isfinite(texture.width) ||
+            !std::isfinite(texture.height)) {
+            throw SkpError("texture tile size is not positive", at);
+        }
+        m.texture = std::move(texture);
+    } else {
+        m.red = in_.u8();
+        m.green = in_.u8();
+        m.blue = in_.u8();
+        m.alpha = in_.u8();
+    }
+    ReadMfcString(in_);
+    std::uint32_t type = in_.u32();
+    in_.u32();  // colourize type
+    double alpha = in_.f64();
+    bool useAlpha = in_.u8() != 0;
+    if (m.texture) {
+        m.type = type == 2 ? MaterialType::ColorizedTexture : MaterialType::Textured;
+    }
+    // The stored value is the transparency; it counts only with its flag.
+    m.opacity = useAlpha && std::isfinite(alpha) ? std::clamp(1.0 - alpha, 0.0, 1.0) : 1.0;
+}
+
+std::int32_t LegacyWalker::ReadMaterial()
+{
+    Preamble();
+    Material m;
+    m.name = ReadMfcString(in_);
+    std::uint16_t texflag = in_.u16();
+    ReadMaterialTail(texflag != 0, m);
+    raw_.materials.push_back(std::move(m));
+    return static_cast<std::int32_t>(raw_.materials.size() - 1);
+}
+
+std::int32_t LegacyWalker::ReadDib(std::size_t at)
+{
+    std::uint32_t format = in_.u32();
+    if (format != 1 && format != 4) {
+        throw SkpError("CDib image format " + std::to_string(format) + " is not supported", at);
+    }
+    std::uint32_t length = in_.u32();
+    if (length > kMaxImageBytes) {
+        throw SkpError("CDib image of " + std::to_string(length) + " bytes is too large", at);
+    }
+    in_.need(length, "CDib image");
+    dibs_.push_back({in_.pos(), length});
+    in_.skip(length);
+    if (format == 1) {
+        in_.u32();  // JPEG quality
+    }
+    return static_cast<std::int32_t>(dibs_.size() - 1);
+}
+
+void LegacyWalker::ReadLayers(std::uint32_t count)
+{
+    std::uint32_t read = 0;
+    while (true) {
+        std::uint16_t tag = in_.peekU16();
+        if (tag == 0 && major_ >= 20) {
+            in_.skip(2);  // separators after each layer
+            continue;
+        }
+        if (read >= count && ((tag & 0x8000) == 0 || tag == 0xFFFF)) {
+            break;  // further layers past the count come as new objects of the known class
+        }
+        std::size_t at = in_.fileOffset();
+        Ref ref = ReadObject(Cls::Layer);
+        if (ref.kind == Ref::Null) {
+            throw SkpError("missing CLayer", at);
+        }
+        ++read;
+    }
+}
+
+std::int32_t LegacyWalker::ReadLayer()
+{
+    Preamble();
+    Layer layer;
+    layer.name = ReadMfcString(in_);
+    layer.visible = in_.u8() == 0;
+    in_.skip(2, "CLayer");
+    PersistentId();
+    ReadMfcString(in_);
+    std::uint16_t flags = in_.u16();
+    Material colour;
+    ReadMaterialTail((flags & 0xFF) != 0, colour);
+    in_.skip(4, "CLayer");
+    if (!modelLayers_) {
+        return -1;
+    }
+    raw_.layers.push_back(std::move(layer));
+    return static_cast<std::int32_t>(raw_.layers.size() - 1);
+}
+
+std::int32_t LegacyWalker::ReadFaceTextureCoords(std::size_t at)
+{
+    Preamble();
+    in_.u32();
+    TexCoordsRec rec;
+    for (SideMapping* side : {&rec.front, &rec.back}) {
+        for (double& v : side->matrix) {
+            v = in_.f64();
+        }
+        side->projection = {in_.f64(), in_.f64(), in_.f64()};
+    }
+    for (int i = 0; i < 2; ++i) {
+        std::uint32_t pins = in_.u32();
+        if (pins > kMaxPins) {
+            throw SkpError("CFaceTextureCoords with " + std::to_string(pins) + " pins", at);
+        }
+        in_.skip(pins * 32, "texture pins");
+    }
+    rec.front.flags = in_.u32();
+    rec.back.flags = in_.u32();
+    texCoords_.push_back(rec);
+    return static_cast<std::int32_t>(texCoords_.size() - 1);
+}
+
+} // namespace sk::skp::legacy

@@ -1,0 +1,220 @@
+// Materials of a 2021+ file: record 503, each material's XML and image in
+// the archive, and the texture placement of a face side.
+#include "sketchup/skp/ModernWalker.h"
+
+#include "sketchup/skp/ImageSize.h"
+#include "sketchup/skp/TextureMapping.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace sk::skp::modern {
+
+namespace {
+
+std::string LocalName(const char* name)
+{
+    std::string_view n(name);
+    auto colon = n.find(':');
+    return std::string(colon == std::string_view::npos ? n : n.substr(colon + 1));
+}
+
+pugi::xml_node Child(pugi::xml_node node, std::string_view local)
+{
+    for (pugi::xml_node c : node.children()) {
+        if (c.type() == pugi::node_element && LocalName(c.name()) == local) {
+            return c;
+        }
+    }
+    return {};
+}
+
+// Joins a folder and a relative path, folding "." and ".." inside the archive.
+std::optional<std::string> JoinArchivePath(const std::string& folder, std::string_view relative)
+{
+    std::vector<std::string> parts;
+    auto push = [&](std::string_view path) {
+        std::size_t start = 0;
+        while (start <= path.size()) {
+            std::size_t end = path.find_first_of("/\\", start);
+            if (end == std::string_view::npos) {
+                end = path.size();
+            }
+            std::string_view part = path.substr(start, end - start);
+            if (part == "..") {
+                if (parts.empty()) {
+                    return false;
+                }
+                parts.pop_back();
+            } else if (!part.empty() && part != ".") {
+                parts.emplace_back(part);
+            }
+            start = end + 1;
+        }
+        return true;
+    };
+    if (!push(folder) || !push(relative) || parts.empty()) {
+        return std::nullopt;
+    }
+    std::string out;
+    for (const std::string& p : parts) {
+        out += (out.empty() ? "" : "/") + p;
+    }
+    return out;
+}
+
+} // namespace
+
+void ModernWalker::ReadMaterials(const Rec& materials)
+{
+    auto list = rec_.Path(materials, {kMaterialTable, kMaterialList});
+    if (!list) {
+        return;
+    }
+    for (const Rec& r : rec_.Children(*list)) {
+        if (r.tag != kMaterial) {
+            continue;
+        }
+        std::uint64_t id = IdOf(rec_.Need(r, kEntityInfo));
+        std::string folder = platform::ToUtf8(rec_.Text(rec_.Need(r, kMaterialFolder)));
+        Material m = ReadMaterialXml(folder, r.at);
+        bool layerColour = false;
+        if (m.name.rfind(u"Layer_", 0) == 0) {
+            std::u16string layerName = m.name.substr(6);
+            layerColour = std::any_of(raw_.layers.begin(), raw_.layers.end(),
+                                      [&](const Layer& l) { return l.name == layerName; });
+        }
+        Index index = kNone;
+        if (!layerColour) {
+            index = static_cast<Index>(raw_.materials.size());
+            raw_.materials.push_back(std::move(m));
+        }
+        if (!materialIds_.emplace(id, index).second) {
+            throw SkpError("material id " + std::to_string(id) + " appears twice", r.at);
+        }
+    }
+}
+
+Material ModernWalker::ReadMaterialXml(const std::string& folder, std::size_t at)
+{
+    std::string xmlPath = folder + "/material.xml";
+    if (folder.empty() || folder.find("..") != std::string::npos) {
+        throw SkpError("material folder \"" + folder + "\" is not usable", at);
+    }
+    xmlPath = "materials/" + xmlPath;
+    std::vector<std::uint8_t> xml;
+    std::string error;
+    if (!zip_.Read(xmlPath, kMaxXmlBytes, xml, error)) {
+        throw SkpError(xmlPath + ": " + error, at);
+    }
+    pugi::xml_document doc;
+    pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size());
+    if (!parsed) {
+        throw SkpError(xmlPath + ": " + parsed.description() + " at byte " + std::to_string(parsed.offset), at);
+    }
+    pugi::xml_node node = Child(doc, "materialDocument");
+    node = node ? Child(node, "material") : node;
+    if (!node) {
+        throw SkpError(xmlPath + ": no material element", at);
+    }
+    Material m;
+    m.name = platform::FromUtf8(node.attribute("name").as_string());
+    auto byte = [&](const char* name) {
+        return static_cast<std::uint8_t>(std::clamp(node.attribute(name).as_int(0), 0, 255));
+    };
+    m.red = byte("colorRed");
+    m.green = byte("colorGreen");
+    m.blue = byte("colorBlue");
+    m.alpha = 255;
+    double trans = node.attribute("trans").as_double(0.0);
+    bool useTrans = node.attribute("useTrans").as_int(0) != 0;
+    m.opacity = useTrans && std::isfinite(trans) ? std::clamp(1.0 - trans, 0.0, 1.0) : 1.0;
+    int type = node.attribute("type").as_int(0);
+    pugi::xml_node texture = Child(node, "texture");
+    if (texture && (type == 1 || type == 2 || node.attribute("hasTexture").as_int(0) != 0)) {
+        Texture t;
+        t.fileName = platform::FromUtf8(texture.attribute("textureFilename").as_string());
+        t.width = texture.attribute("xScale").as_double(0.0);
+        t.height = texture.attribute("yScale").as_double(0.0);
+        if (!(t.width > 0) || !(t.height > 0) || !std::isfinite(t.width) || !std::isfinite(t.height)) {
+            throw SkpError(xmlPath + ": texture tile size is not positive", at);
+        }
+        std::string imagePath = FindImage(folder, texture);
+        if (imagePath.empty()) {
+            throw SkpError(xmlPath + ": texture image not found", at);
+        }
+        if (!zip_.Read(imagePath, kMaxImageBytes, t.image, error)) {
+            throw SkpError(imagePath + ": " + error, at);
+        }
+        PixelSize px = SniffImageSize(t.image.data(), t.image.size());
+        t.pixelWidth = px.width;
+        t.pixelHeight = px.height;
+        m.type = type == 2 ? MaterialType::ColorizedTexture : MaterialType::Textured;
+        m.texture = std::move(t);
+    }
+    return m;
+}
+
+std::string ModernWalker::FindImage(const std::string& folder, pugi::xml_node texture) const
+{
+    std::string base = "materials/" + folder;
+    pugi::xml_node image = Child(Child(texture, "images"), "image");
+    if (image) {
+        if (auto path = JoinArchivePath(base, image.attribute("path").as_string()); path && zip_.Has(*path)) {
+            return *path;
+        }
+    }
+    std::string_view original = texture.attribute("textureFilename").as_string();
+    auto slash = original.find_last_of("/\\");
+    std::string_view name = slash == std::string_view::npos ? original : original.substr(slash + 1);
+    if (!name.empty() && name != ".." && zip_.Has(base + "/" + std::string(name))) {
+        return base + "/" + std::string(name);
+    }
+    std::string only;
+    int found = 0;
+    for (const std::string& entry : zip_.Names()) {
+        if (entry.rfind(base + "/", 0) != 0) {
+            continue;
+        }
+        std::string_view rest = std::string_view(entry).substr(base.size() + 1);
+        if (rest.find('/') != std::string_view::npos || rest == "material.xml" || rest.rfind("thumbnail", 0) == 0) {
+            continue;
+        }
+        only = entry;
+        ++found;
+    }
+    return found == 1 ? only : std::string();
+}
+
+void ModernWalker::PlaceSide(const Rec& positions, std::uint16_t tag, const Point3& normal, FaceSide& side)
+{
+    auto record = rec_.Path(positions, {tag, kPosition3});
+    if (!record || side.material == kNone) {
+        return;
+    }
+    const auto& texture = raw_.materials[static_cast<std::size_t>(side.material)].texture;
+    if (!texture) {
+        return;
+    }
+    SideMapping mapping;
+    if (auto flags = rec_.Find(*record, kPositionFlags)) {
+        mapping.flags = static_cast<std::uint32_t>(rec_.Int(*flags));
+    }
+    if (auto m = rec_.Find(*record, kPositionMatrix)) {
+        const auto v = rec_.Doubles<9>(*m);
+        std::copy(v.begin(), v.end(), mapping.matrix.begin());
+    } else if ((mapping.flags & 1u) != 0) {
+        throw SkpError("positioned texture without its matrix", record->at);
+    }
+    if (auto p = rec_.Find(*record, kProjection)) {
+        const auto v = rec_.Doubles<3>(*p);
+        mapping.projection = {v[0], v[1], v[2]};
+    }
+    side.placement = MakePlacement(mapping, normal, texture->width, texture->height, record->at);
+    raw_.textureRecords += side.placement ? 1 : 0;
+}
+
+} // namespace sk::skp::modern
