@@ -15,9 +15,17 @@ std::string FixtureFolder()
     return std::filesystem::is_directory(folder, ec) ? folder.string() : std::string();
 }
 
-std::optional<std::vector<std::uint8_t>> LoadFixture(const std::string& name)
+std::string WorldFolder()
 {
-    std::string folder = FixtureFolder();
+    std::filesystem::path folder = std::filesystem::path(TRIVANE_SHARED_DIR) / "fixtures" / "skp-world";
+    std::error_code ec;
+    return std::filesystem::is_directory(folder, ec) ? folder.string() : std::string();
+}
+
+namespace {
+
+std::optional<std::vector<std::uint8_t>> LoadFrom(const std::string& folder, const std::string& name)
+{
     if (folder.empty()) {
         return std::nullopt;
     }
@@ -28,17 +36,46 @@ std::optional<std::vector<std::uint8_t>> LoadFixture(const std::string& name)
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-std::vector<std::string> FixtureNames()
+void AddNames(const std::string& folder, const std::string& prefix, std::vector<std::string>& names)
 {
-    std::vector<std::string> names;
-    std::string folder = FixtureFolder();
-    if (folder.empty()) {
-        return names;
+    std::error_code ec;
+    if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {
+        return;
     }
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.path().extension() == ".skp") {
-            names.push_back(entry.path().filename().string());
+            names.push_back(prefix + entry.path().filename().string());
         }
+    }
+}
+
+} // namespace
+
+std::optional<std::vector<std::uint8_t>> LoadFixture(const std::string& name)
+{
+    return LoadFrom(FixtureFolder(), name);
+}
+
+std::vector<std::string> FixtureNames()
+{
+    std::vector<std::string> names;
+    AddNames(FixtureFolder(), "", names);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::optional<std::vector<std::uint8_t>> LoadWorld(const std::string& name)
+{
+    return LoadFrom(WorldFolder(), name);
+}
+
+std::vector<std::string> WorldNames()
+{
+    std::vector<std::string> names;
+    const std::string folder = WorldFolder();
+    AddNames(folder, "", names);
+    if (!folder.empty()) {
+        AddNames((std::filesystem::path(folder) / "more").string(), "more/", names);
     }
     std::sort(names.begin(), names.end());
     return names;

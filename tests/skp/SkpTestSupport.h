@@ -19,6 +19,13 @@ std::optional<std::vector<std::uint8_t>> LoadFixture(const std::string& name);
 // Every .skp file of the folder, sorted by name.
 std::vector<std::string> FixtureNames();
 
+// Users' own models (fixtures/skp-world): names relative to that folder, the
+// files of its more/ folder included ("more/x.skp"); empty or nothing when
+// the folder is absent.
+std::string WorldFolder();
+std::vector<std::string> WorldNames();
+std::optional<std::vector<std::uint8_t>> LoadWorld(const std::string& name);
+
 sk::Point3 FaceNormal(const sk::Face& face);
 
 // Checks the references of a model read from a file: indices in range, every
