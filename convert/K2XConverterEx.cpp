@@ -46,6 +46,13 @@ std::int32_t K2XConverterEx::LoadModel(std::u16string path)
         }
         return kNotLoaded;
     }
+    // Elements the reader could not use were left out and the rest converts;
+    // the user learns what was lost.
+    const std::u16string skipped =
+        ReadSketchUpString([this](SUStringHandle text) { return SUModelGetSkipped(m_model, text); });
+    if (!skipped.empty()) {
+        platform::WriteErrorLine(u"trivane: skipped " + skipped);
+    }
     return kOk;
 }
 

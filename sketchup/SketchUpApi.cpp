@@ -287,6 +287,21 @@ SUResult SUModelGetOpenError(SUStringHandle message)
     return SU_OK;
 }
 
+SUResult SUModelGetSkipped(SUModelHandle model, SUStringHandle summary)
+{
+    const ModelObject* m = Get<ModelObject>(model.ptr, Kind::Model);
+    StringObject* text = As<StringObject>(summary.ptr, Kind::String);
+    if (m == nullptr || text == nullptr) {
+        return SU_ERROR_NULL_HANDLE;
+    }
+    try {
+        text->text = platform::FromUtf8(m->model->skipped.Describe());
+    } catch (const std::bad_alloc&) {
+        return SU_ERROR_OUT_OF_MEMORY;
+    }
+    return SU_OK;
+}
+
 SUResult SUModelGetEntities(SUModelHandle model, SUEntitiesHandle* entities)
 {
     return ReadValue<ModelObject>(model.ptr, Kind::Model, entities, Operation::ModelGetEntities,

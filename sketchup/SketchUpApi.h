@@ -101,6 +101,10 @@ SUResult SUModelCreateFromFile(const char* path, SUModelHandle* model);
 // The one-line reason the last failed SUModelCreateFromFile gave (empty when
 // the last open succeeded), into an existing string.
 SUResult SUModelGetOpenError(SUStringHandle message);
+// What the reader left out of the model because it could not use it, as one
+// line ("2 faces (not planar), 1 texture image (unknown format)"); empty when
+// nothing was left out.
+SUResult SUModelGetSkipped(SUModelHandle model, SUStringHandle summary);
 // The model's top-level entities.
 SUResult SUModelGetEntities(SUModelHandle model, SUEntitiesHandle* entities);
 // Frees the model and every element handle of it; sets *model to none.

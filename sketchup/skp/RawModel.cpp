@@ -132,6 +132,18 @@ private:
     std::size_t faces_ = 0;
 };
 
+// What both readings count alike: materials, layers and what was left out.
+void CountShared(const std::vector<Material>& materials, const std::vector<Layer>& layers, const SkipCounts& skipped,
+                 SkpCounts& counts)
+{
+    counts.materials = materials.size();
+    for (const Material& m : materials) {
+        counts.texturedMaterials += m.texture ? 1 : 0;
+    }
+    counts.layers = layers.size();
+    counts.skipped = skipped;
+}
+
 } // namespace
 
 SkpCounts CountRaw(const RawModel& raw)
@@ -148,13 +160,24 @@ SkpCounts CountRaw(const RawModel& raw)
         add(def.entities);
     }
     counts.definitions = raw.definitions.size();
-    counts.materials = raw.materials.size();
-    for (const Material& m : raw.materials) {
-        counts.texturedMaterials += m.texture ? 1 : 0;
-    }
-    counts.layers = raw.layers.size();
     counts.textureRecords = raw.textureRecords;
-    counts.skipped = raw.skipped;
+    CountShared(raw.materials, raw.layers, raw.skipped, counts);
+    return counts;
+}
+
+SkpCounts CountModel(const Model& model)
+{
+    SkpCounts counts;
+    for (const Entities& e : model.entities) {
+        counts.faces += e.faces.size();
+        counts.componentInstances += e.instances.size();
+        counts.groupInstances += e.groups.size();
+        for (const Face& f : e.faces) {
+            counts.textureRecords += (f.front.placement ? 1 : 0) + (f.back.placement ? 1 : 0);
+        }
+    }
+    counts.definitions = model.definitions.size();
+    CountShared(model.materials, model.layers, model.skipped, counts);
     return counts;
 }
 

@@ -56,6 +56,9 @@ struct RawModel {
 };
 
 SkpCounts CountRaw(const RawModel& raw);
+// The counts of a model however it was read (definitions are those of
+// components only; every group's collection counts its faces).
+SkpCounts CountModel(const Model& model);
 
 // Builds the model: component definitions keep one collection each, every
 // group gets a collection of its own. Throws SkpError on a definition cycle

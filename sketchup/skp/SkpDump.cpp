@@ -1,8 +1,10 @@
 // skpdump: opens any model file (.skp or our JSON form) and writes it as our
-// JSON form; with --counts, one line of what a .skp file holds.
+// JSON form; with --counts, one line of what the file holds and what the
+// reader left out.
 #include "sketchup/ModelFile.h"
 #include "sketchup/ModelJson.h"
 #include "sketchup/skp/SkpDetails.h"
+#include "sketchup/skp/SkpReader.h"
 
 #include "platform/FileSystem.h"
 #include "platform/Utf.h"
@@ -13,6 +15,17 @@
 
 namespace {
 
+int Refused(const char* path, const std::string& error)
+{
+    // Some reasons already start with the file's name.
+    if (error.rfind(path, 0) == 0) {
+        std::fprintf(stderr, "skpdump: %s\n", error.c_str());
+    } else {
+        std::fprintf(stderr, "skpdump: %s: %s\n", path, error.c_str());
+    }
+    return 1;
+}
+
 int PrintCounts(const char* path)
 {
     auto bytes = platform::ReadWholeFile(platform::FromUtf8(path), 4ull << 30);
@@ -20,17 +33,26 @@ int PrintCounts(const char* path)
         std::fprintf(stderr, "skpdump: cannot read %s\n", path);
         return 1;
     }
-    sk::Model model;
     sk::skp::SkpCounts c;
-    std::string error;
-    if (!sk::skp::ReadSkpCounted(bytes->data(), bytes->size(), model, error, &c)) {
-        std::fprintf(stderr, "skpdump: %s: %s\n", path, error.c_str());
-        return 1;
+    if (sk::skp::LooksLikeSkp(bytes->data(), bytes->size())) {
+        sk::Model model;
+        std::string error;
+        if (!sk::skp::ReadSkpCounted(bytes->data(), bytes->size(), model, error, &c)) {
+            return Refused(path, error);
+        }
+    } else {
+        // Any other model file: counted from the model as opened.
+        sk::LoadResult loaded = sk::LoadModelFile(path);
+        if (!loaded.model) {
+            return Refused(path, loaded.error);
+        }
+        c = sk::skp::CountModel(*loaded.model);
     }
+    std::string skipped = c.skipped.Describe();
     std::printf("faces %zu, definitions %zu, component inst. %zu, group inst. %zu, materials %zu, textured %zu, "
-                "layers %zu, texture records %zu\n",
+                "layers %zu, texture records %zu%s%s\n",
                 c.faces, c.definitions, c.componentInstances, c.groupInstances, c.materials, c.texturedMaterials,
-                c.layers, c.textureRecords);
+                c.layers, c.textureRecords, skipped.empty() ? "" : "; skipped ", skipped.c_str());
     return 0;
 }
 
@@ -48,8 +70,7 @@ int main(int argc, char** argv)
     }
     sk::LoadResult loaded = sk::LoadModelFile(argv[1]);
     if (!loaded.model) {
-        std::fprintf(stderr, "skpdump: %s: %s\n", argv[1], loaded.error.c_str());
-        return 1;
+        return Refused(argv[1], loaded.error);
     }
     sk::JsonWriteOptions options;
     options.pretty = true;
