@@ -24,10 +24,16 @@ void LegacyWalker::ReadConstructionLine(std::size_t at)
     Preamble();
     DrawingElement();
     in_.skip(8 * 8, "CConstructionLine");
-    for (std::size_t tail : {7u, 4u, 0u}) {
-        if (in_.left() >= tail && PlausibleTagAt(in_.pos() + tail)) {
-            in_.skip(tail);
-            return;
+    // Four bytes follow in the files seen; a null after the other lengths
+    // proves little (a count of zero looks the same), so an object decides first.
+    for (bool nullWillDo : {false, true}) {
+        for (std::size_t tail : {4u, 7u, 0u}) {
+            std::size_t next = in_.pos() + tail;
+            if (in_.left() >= tail + 2 && PlausibleTagAt(next) &&
+                (nullWillDo || in_.data()[next] != 0 || in_.data()[next + 1] != 0)) {
+                in_.skip(tail);
+                return;
+            }
         }
     }
     throw SkpError("CConstructionLine of unknown layout", at);
@@ -44,7 +50,7 @@ void LegacyWalker::ReadSectionPlane()
         ReadObject(Cls::Any);
     }
     in_.skip(4 * 8, "CSectionPlane");
-    if (major_ >= 18) {
+    if (ClassVersion(Cls::SectionPlane, major_ >= 18 ? 3 : 2) >= 3) {  // named planes
         ReadMfcString(in_);
         ReadMfcString(in_);
     }

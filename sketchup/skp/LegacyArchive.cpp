@@ -46,6 +46,7 @@ constexpr ClassName kClasses[] = {
     {"CRelationship", Cls::Relationship},
     {"CThumbnail", Cls::Thumbnail},
     {"CCamera", Cls::Camera},
+    {"CCustomLineStyle", Cls::CustomLineStyle},
 };
 
 std::string_view NameOf(Cls cls)
@@ -339,6 +340,48 @@ bool LegacyWalker::PlausibleTagAt(std::size_t pos) const
     return p && !entries_[*p].isClass;
 }
 
+// ------------------------------------------------- the classes of the file
+
+// The version map lists each class with the version of its layout; where a
+// layout changed between releases the listed version decides, since files
+// stamped with one release may carry the classes of another.
+void LegacyWalker::ReadVersionMap()
+{
+    constexpr std::size_t kMaxClasses = 4096;
+    for (std::size_t n = 0;; ++n) {
+        std::size_t at = in_.fileOffset();
+        if (n == kMaxClasses) {
+            throw SkpError("version map without its end", at);
+        }
+        std::u16string name = ReadMfcString(in_);
+        if (name == u"End-Of-Version-Map") {
+            return;
+        }
+        std::uint32_t version = in_.u32();
+        std::string ascii(name.size(), '?');
+        std::transform(name.begin(), name.end(), ascii.begin(),
+                       [](char16_t c) { return c < 0x80 ? static_cast<char>(c) : '?'; });
+        if (ascii == "CLayerManager") {
+            layerManagerVersion_ = version;
+        } else if (auto cls = ClassFromName(ascii)) {
+            versions_[static_cast<std::size_t>(*cls)] = version;
+        }
+    }
+}
+
+std::uint32_t LegacyWalker::ClassVersion(Cls cls, std::uint32_t otherwise) const
+{
+    return versions_[static_cast<std::size_t>(cls)].value_or(otherwise);
+}
+
+// Layer folders came with the layer manager of 2020 (version 7; 2019 and
+// earlier list 4). Their block follows the active layer of the model and of
+// every definition.
+bool LegacyWalker::LayerFolders() const
+{
+    return layerManagerVersion_ ? *layerManagerVersion_ >= 7 : major_ >= 20;
+}
+
 // ------------------------------------------------------------- the model walk
 
 void LegacyWalker::Read()
@@ -349,6 +392,8 @@ void LegacyWalker::Read()
     if (std::memcmp(in_.here(), kVersionMap, sizeof kVersionMap) != 0) {
         throw SkpError("object archive does not start with its version map", in_.fileOffset());
     }
+    in_.skip(sizeof kVersionMap);
+    ReadVersionMap();
 
     // The options, camera and styles before the model are not walked: the
     // model section starts at the first material class, or the first layer.
@@ -424,7 +469,7 @@ void LegacyWalker::Read()
     }
     ReadObject(Cls::Layer);
 
-    if (major_ >= 20) {
+    if (LayerFolders()) {
         in_.u8();
         in_.u16();
         ReadMfcString(in_);
@@ -533,6 +578,7 @@ std::int32_t LegacyWalker::Body(Cls cls, std::size_t entryPos, std::size_t at)
         return -1;
     case Cls::Thumbnail: ReadThumbnail(); return -1;
     case Cls::Camera: ReadCamera(); return -1;
+    case Cls::CustomLineStyle: ReadCustomLineStyle(); return -1;
     case Cls::VersionMap:
     case Cls::Any: break;
     }

@@ -45,7 +45,7 @@ std::int32_t LegacyWalker::ReadDefinition(std::size_t at)
     std::uint32_t layers = in_.count(2, "layer");
     ReadLayers(layers);
     ReadObject(Cls::Layer);
-    if (major_ >= 20) {
+    if (LayerFolders()) {
         in_.u8();
         in_.u16();
         ReadMfcString(in_);

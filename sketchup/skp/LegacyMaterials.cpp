@@ -92,10 +92,6 @@ void LegacyWalker::ReadLayers(std::uint32_t count)
     std::uint32_t read = 0;
     while (true) {
         std::uint16_t tag = in_.peekU16();
-        if (tag == 0 && major_ >= 20) {
-            in_.skip(2);  // separators after each layer
-            continue;
-        }
         if (read >= count && ((tag & 0x8000) == 0 || tag == 0xFFFF)) {
             break;  // further layers past the count come as new objects of the known class
         }
@@ -121,11 +117,27 @@ std::int32_t LegacyWalker::ReadLayer()
     Material colour;
     ReadMaterialTail((flags & 0xFF) != 0, colour);
     in_.skip(4, "CLayer");
+    if (ClassVersion(Cls::Layer, major_ >= 19 ? 3 : 2) >= 3) {
+        ReadObject(Cls::CustomLineStyle);  // the layer's dashes, null when solid
+    }
     if (!modelLayers_) {
         return -1;
     }
     raw_.layers.push_back(std::move(layer));
     return static_cast<std::int32_t>(raw_.layers.size() - 1);
+}
+
+// Line styles (2019 on): the dash pattern of a layer's edges, read to get past
+// them. Version 2 has three bytes more before the name.
+void LegacyWalker::ReadCustomLineStyle()
+{
+    Preamble();
+    if (ClassVersion(Cls::CustomLineStyle, 3) < 3) {
+        in_.skip(3, "CCustomLineStyle");
+    }
+    ReadMfcString(in_);
+    ReadMfcString(in_);
+    in_.skip(3 * 8, "CCustomLineStyle");
 }
 
 std::int32_t LegacyWalker::ReadFaceTextureCoords(std::size_t at)

@@ -47,6 +47,7 @@ enum class Cls : std::uint8_t {
     Relationship,
     Thumbnail,
     Camera,
+    CustomLineStyle,
 };
 
 
@@ -108,6 +109,11 @@ public:
     void Read();
 
 private:
+    // ---- what the file says of its own classes ----
+    void ReadVersionMap();
+    std::uint32_t ClassVersion(Cls cls, std::uint32_t otherwise) const;
+    bool LayerFolders() const;
+
     // ---- store map ----
     Ref ReadObject(Cls expect, Cls fallback = Cls::Any);
     Ref NewObject(Cls cls, std::uint16_t schema, std::size_t at);
@@ -136,6 +142,7 @@ private:
     void ReadMaterialTail(bool textured, Material& m);
     std::int32_t ReadDib(std::size_t at);
     std::int32_t ReadLayer();
+    void ReadCustomLineStyle();
     std::int32_t ReadAttributeContainer();
     void ReadAttributeNamed(std::size_t at);
     void SkipAttributeValue(std::uint8_t type, std::size_t at, int depth);
@@ -167,6 +174,8 @@ private:
     std::optional<std::int64_t> base_;  // store-map index of entries_[0]
     std::unordered_map<std::uint32_t, Cls> outsideClasses_;  // declared in the region we skip
     std::array<std::optional<std::size_t>, 32> declared_{};  // class -> entries_ position
+    std::array<std::optional<std::uint32_t>, 32> versions_{};  // class -> version listed in the file
+    std::optional<std::uint32_t> layerManagerVersion_;
 
     std::vector<Point3> vertices_;
     std::vector<EdgeRec> edges_;
