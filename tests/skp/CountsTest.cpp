@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
 namespace {
 
 struct Counts {
@@ -44,16 +49,16 @@ const Counts kCounts[] = {
     {"testup_uv_tile_at_variations_v21.skp", 24, 0, 0, 0, 2, 1, 1},
 };
 
-class FixtureCounts : public testing::TestWithParam<Counts> {};
-
-TEST_P(FixtureCounts, MatchTheListedContents)
+// Reads the file and compares its counts; gives what the reader left out.
+std::string ExpectCounts(const std::vector<std::uint8_t>& bytes, const Counts& want)
 {
-    const Counts& want = GetParam();
-    SKP_FIXTURE_OR_SKIP(bytes, want.file);
     sk::Model model;
     sk::skp::SkpCounts got;
     std::string error;
-    ASSERT_TRUE(sk::skp::ReadSkpCounted(bytes.data(), bytes.size(), model, error, &got)) << error;
+    EXPECT_TRUE(sk::skp::ReadSkpCounted(bytes.data(), bytes.size(), model, error, &got)) << error;
+    if (!error.empty()) {
+        return error;
+    }
     EXPECT_EQ(got.faces, want.faces);
     EXPECT_EQ(got.definitions, want.definitions);
     EXPECT_EQ(got.componentInstances, want.components);
@@ -62,6 +67,16 @@ TEST_P(FixtureCounts, MatchTheListedContents)
     EXPECT_EQ(got.texturedMaterials, want.textured);
     EXPECT_EQ(got.layers, want.layers);
     EXPECT_EQ(skptest::CheckConsistent(model), "");
+    return model.skipped.Describe();
+}
+
+class FixtureCounts : public testing::TestWithParam<Counts> {};
+
+TEST_P(FixtureCounts, MatchTheListedContents)
+{
+    const Counts& want = GetParam();
+    SKP_FIXTURE_OR_SKIP(bytes, want.file);
+    ExpectCounts(bytes, want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FixtureCounts, testing::ValuesIn(kCounts), [](const testing::TestParamInfo<Counts>& info) {
@@ -69,6 +84,53 @@ INSTANTIATE_TEST_SUITE_P(Files, FixtureCounts, testing::ValuesIn(kCounts), [](co
     name = name.substr(0, name.find('.'));
     return name;
 });
+
+// Users' files: what each holds, all of it read (nothing left out).
+const Counts kWorldCounts[] = {
+    // Object archives of 2019; faces equal the CFace objects of each file.
+    {"ornato_Painel_Curvado_J.skp", 142, 34, 36, 10, 2, 0, 1},
+    {"ornato_Sapata_L_15x15.skp", 10, 2, 1, 1, 0, 0, 2},
+    {"ornato_Sem_Puxador_Passagem.skp", 0, 0, 0, 0, 0, 0, 1},  // four edges, no face
+    {"more/ornato_Balcao_2_Portas_com_Trav._Vertical.skp", 165, 258, 227, 274, 7, 0, 6},
+    {"more/ornato_Bau_1_Porta_Basculante.skp", 164, 175, 161, 226, 4, 0, 4},
+    {"more/ornato_Dobradica_Porta_Espessa_Sem_Amor._Cj_155.skp", 13, 21, 12, 19, 2, 0, 2},
+    {"more/ornato_Fechadura_lateral.skp", 62, 8, 6, 2, 1, 0, 2},
+    {"more/ornato_Gaveta_Oculta_B.skp", 115, 96, 78, 79, 4, 0, 2},
+    {"more/ornato_Interruptor_embutido.skp", 21, 8, 0, 8, 0, 0, 2},
+    {"more/ornato_Kit_Desl_RO47_5_Portas.skp", 132, 90, 153, 92, 3, 0, 3},
+    {"more/ornato_Montante_Interno.skp", 56, 54, 50, 72, 2, 0, 3},
+    {"more/ornato_Pasta_Suspensa.skp", 81, 93, 79, 73, 5, 0, 3},
+    {"more/ornato_Perfil_J.skp", 1496, 0, 0, 0, 2, 0, 2},
+    {"more/ornato_Porta_Deslizante_Central_Puxador_Gola.skp", 125, 47, 65, 8, 3, 1, 3},
+    {"more/ornato_Porta_basculante_puxador_usinado.skp", 65, 28, 18, 12, 2, 0, 2},
+    {"more/ornato_Prateleira_Fixa_Dup._com_Recorte_CJ.skp", 34, 54, 42, 31, 2, 0, 4},
+    {"more/ornato_Puxador_Zen_Sorento_Vertical.skp", 112, 9, 8, 2, 1, 1, 2},
+    {"more/ornato_Roup_Can_L_Base_Dupla.skp", 40, 206, 214, 344, 2, 0, 3},
+    {"more/ornato_Sapateira_Oculta.skp", 137, 73, 41, 55, 4, 0, 3},
+};
+
+class WorldCounts : public testing::TestWithParam<Counts> {};
+
+TEST_P(WorldCounts, ReadWhole)
+{
+    const Counts& want = GetParam();
+    auto bytes = skptest::LoadWorld(want.file);
+    if (!bytes) {
+        GTEST_SKIP() << "users' .skp fixtures are not available";
+    }
+    EXPECT_EQ(ExpectCounts(*bytes, want), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WorldCounts, testing::ValuesIn(kWorldCounts),
+                         [](const testing::TestParamInfo<Counts>& info) {
+                             std::string name = info.param.file;
+                             name = name.substr(name.find('/') + 1);
+                             name = name.substr(0, name.rfind(".skp"));
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                             return name;
+                         });
 
 TEST(FixtureCounts, EveryFileBesideTheProjectIsListed)
 {

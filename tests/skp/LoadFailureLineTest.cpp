@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +52,12 @@ std::vector<std::uint8_t> WithVersion(std::vector<std::uint8_t> bytes, char16_t 
     return bytes;
 }
 
+std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> bytes, std::size_t size)
+{
+    bytes.resize(std::min(bytes.size(), size));
+    return bytes;
+}
+
 TEST(LoadFailureLine, NamesWhatWasMetWhereAndTheVersion)
 {
     SKP_FIXTURE_OR_SKIP(legacy, "openskp_synthetic_chair_and_table_v17.skp");
@@ -67,7 +74,8 @@ TEST(LoadFailureLine, NamesWhatWasMetWhereAndTheVersion)
     const std::vector<Case> cases = {
         {"cut.skp", {legacy.begin(), legacy.begin() + 20000}, {"offset 20000", "SketchUp 2017"}},
         {"zip.skp", {modern.begin(), modern.begin() + 100}, {"ZIP", "offset", "SketchUp 2025"}},
-        {"future.skp", WithVersion(legacy, u'3', u'1'), {"offset", "SketchUp 2031", "does not know"}},
+        // The layout follows the file's version map, so a later stamp alone still reads: cut it too.
+        {"future.skp", Cut(WithVersion(legacy, u'3', u'1'), 20000), {"offset", "SketchUp 2031", "does not know"}},
     };
     for (const Case& c : cases) {
         {

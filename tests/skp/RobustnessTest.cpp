@@ -37,28 +37,6 @@ std::string ReadError(const std::vector<std::uint8_t>& bytes)
     return error;
 }
 
-// Replaces the first occurrence of `from` by `to` (same length).
-bool Patch(std::vector<std::uint8_t>& bytes, const std::string& from, const std::string& to)
-{
-    auto it = std::search(bytes.begin(), bytes.end(), from.begin(), from.end(),
-                          [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); });
-    if (it == bytes.end() || from.size() != to.size()) {
-        return false;
-    }
-    std::copy(to.begin(), to.end(), it);
-    return true;
-}
-
-std::string Utf16(const std::string& ascii)
-{
-    std::string out;
-    for (char c : ascii) {
-        out += c;
-        out += '\0';
-    }
-    return out;
-}
-
 TEST(SkpRobustness, EveryCutOfEveryFileFailsCleanlyOrHoldsTogether)
 {
     auto names = skptest::FixtureNames();
@@ -126,7 +104,7 @@ TEST(SkpRobustness, UnknownClassIsNamedWithItsOffsetAndTheVersion)
 {
     SKP_FIXTURE_OR_SKIP(bytes, "openskp_synthetic_single_face_v17.skp");
     auto changed = bytes;
-    ASSERT_TRUE(Patch(changed, "CFace", "CFact"));
+    ASSERT_TRUE(skptest::Patch(changed, "CFace", "CFact"));
     std::string error = ReadError(changed);
     EXPECT_NE(error.find("unknown class CFact at offset "), std::string::npos) << error;
     EXPECT_NE(error.find("saved by SketchUp 2017 {17.0.1}"), std::string::npos) << error;
@@ -136,8 +114,8 @@ TEST(SkpRobustness, FailureOfAnUnknownVersionSaysSo)
 {
     SKP_FIXTURE_OR_SKIP(bytes, "openskp_synthetic_single_face_v17.skp");
     auto changed = bytes;
-    ASSERT_TRUE(Patch(changed, Utf16("{17.0.1}"), Utf16("{99.0.1}")));
-    ASSERT_TRUE(Patch(changed, "CFace", "CFact"));
+    ASSERT_TRUE(skptest::Patch(changed, skptest::Utf16("{17.0.1}"), skptest::Utf16("{99.0.1}")));
+    ASSERT_TRUE(skptest::Patch(changed, "CFace", "CFact"));
     std::string error = ReadError(changed);
     EXPECT_NE(error.find("saved by SketchUp 2099 {99.0.1}, a version this reader does not know"), std::string::npos)
         << error;
@@ -148,7 +126,7 @@ TEST(SkpRobustness, ContainerIsChosenByContentNotVersion)
     // A legacy layout stamped with a modern version number still opens.
     SKP_FIXTURE_OR_SKIP(bytes, "openskp_synthetic_holes_v17.skp");
     auto changed = bytes;
-    ASSERT_TRUE(Patch(changed, Utf16("{17.0.1}"), Utf16("{17.0.9}")));
+    ASSERT_TRUE(skptest::Patch(changed, skptest::Utf16("{17.0.1}"), skptest::Utf16("{17.0.9}")));
     sk::Model model;
     std::string error;
     EXPECT_TRUE(sk::skp::ReadSkp(changed.data(), changed.size(), model, error)) << error;

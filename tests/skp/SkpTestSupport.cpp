@@ -81,6 +81,27 @@ std::vector<std::string> WorldNames()
     return names;
 }
 
+bool Patch(std::vector<std::uint8_t>& bytes, const std::string& from, const std::string& to)
+{
+    auto it = std::search(bytes.begin(), bytes.end(), from.begin(), from.end(),
+                          [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); });
+    if (it == bytes.end() || from.size() != to.size()) {
+        return false;
+    }
+    std::copy(to.begin(), to.end(), it);
+    return true;
+}
+
+std::string Utf16(const std::string& ascii)
+{
+    std::string out;
+    for (char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
 sk::Point3 FaceNormal(const sk::Face& face)
 {
     sk::Point3 n;

@@ -26,6 +26,13 @@ std::string WorldFolder();
 std::vector<std::string> WorldNames();
 std::optional<std::vector<std::uint8_t>> LoadWorld(const std::string& name);
 
+// Replaces the first occurrence of `from` by `to` (same length); false when
+// it is not found.
+bool Patch(std::vector<std::uint8_t>& bytes, const std::string& from, const std::string& to);
+
+// The bytes of ASCII text as UTF-16LE, as the archives store strings.
+std::string Utf16(const std::string& ascii);
+
 sk::Point3 FaceNormal(const sk::Face& face);
 
 // Checks the references of a model read from a file: indices in range, every
