@@ -13,8 +13,9 @@
 
 namespace sk::skp::legacy {
 
-void LegacyWalker::ReadMaterialTail(bool textured, Material& m)
+bool LegacyWalker::ReadMaterialTail(bool textured, Material& m)
 {
+    bool usable = true;
     std::size_t at = in_.fileOffset();
     if (textured) {
         in_.skip(major_ >= 17 ? 2 : 1, "material");
@@ -29,16 +30,21 @@ void LegacyWalker::ReadMaterialTail(bool textured, Material& m)
         in_.skip(6, "material colour");
         if (dib.kind == Ref::Object) {
             const DibRec& rec = dibs_[static_cast<std::size_t>(entries_[dib.pos].value)];
-            texture.image.assign(in_.data() + rec.offset, in_.data() + rec.offset + rec.size);
-            PixelSize px = SniffImageSize(texture.image.data(), texture.image.size());
-            texture.pixelWidth = px.width;
-            texture.pixelHeight = px.height;
+            usable = rec.usable;
+            if (usable) {
+                texture.image.assign(in_.data() + rec.offset, in_.data() + rec.offset + rec.size);
+                PixelSize px = SniffImageSize(texture.image.data(), texture.image.size());
+                texture.pixelWidth = px.width;
+                texture.pixelHeight = px.height;
+            }
         }
         if (!(texture.width > 0) || !(texture.height > 0) || !std::isfinite(texture.width) ||
             !std::isfinite(texture.height)) {
             throw SkpError("texture tile size is not positive", at);
         }
-        m.texture = std::move(texture);
+        if (usable) {
+            m.texture = std::move(texture);
+        }
     } else {
         m.red = in_.u8();
         m.green = in_.u8();
@@ -55,6 +61,7 @@ void LegacyWalker::ReadMaterialTail(bool textured, Material& m)
     }
     // The stored value is the transparency; it counts only with its flag.
     m.opacity = useAlpha && std::isfinite(alpha) ? std::clamp(1.0 - alpha, 0.0, 1.0) : 1.0;
+    return usable;
 }
 
 std::int32_t LegacyWalker::ReadMaterial()
@@ -63,23 +70,29 @@ std::int32_t LegacyWalker::ReadMaterial()
     Material m;
     m.name = ReadMfcString(in_);
     std::uint16_t texflag = in_.u16();
-    ReadMaterialTail(texflag != 0, m);
+    if (!ReadMaterialTail(texflag != 0, m)) {
+        raw_.skipped.Add(SkipReason::ImageUnknownFormat);  // the material keeps its colour
+    }
     raw_.materials.push_back(std::move(m));
     return static_cast<std::int32_t>(raw_.materials.size() - 1);
 }
 
+// The format number says how the image file was encoded: 1 JPEG (followed by
+// its quality), 2 BMP, 4 PNG. Other numbers are taken at their content's word.
 std::int32_t LegacyWalker::ReadDib(std::size_t at)
 {
     std::uint32_t format = in_.u32();
-    if (format != 1 && format != 4) {
-        throw SkpError("CDib image format " + std::to_string(format) + " is not supported", at);
-    }
     std::uint32_t length = in_.u32();
     if (length > kMaxImageBytes) {
         throw SkpError("CDib image of " + std::to_string(length) + " bytes is too large", at);
     }
     in_.need(length, "CDib image");
-    dibs_.push_back({in_.pos(), length});
+    DibRec rec{in_.pos(), length, true};
+    if (format != 1 && format != 4) {
+        PixelSize px = SniffImageSize(in_.here(), length);
+        rec.usable = px.width > 0 && px.height > 0;
+    }
+    dibs_.push_back(rec);
     in_.skip(length);
     if (format == 1) {
         in_.u32();  // JPEG quality

@@ -92,6 +92,7 @@ struct EdgeUseRec {
 struct DibRec {
     std::size_t offset = 0;
     std::size_t size = 0;
+    bool usable = true;  // an image file we can decode
 };
 
 struct TexCoordsRec {
@@ -139,13 +140,15 @@ private:
     // ---- class bodies ----
     std::int32_t Body(Cls cls, std::size_t entryPos, std::size_t at);
     std::int32_t ReadMaterial();
-    void ReadMaterialTail(bool textured, Material& m);
+    // False when the material's image is in a form we cannot decode: it is
+    // then left without its texture.
+    bool ReadMaterialTail(bool textured, Material& m);
     std::int32_t ReadDib(std::size_t at);
     std::int32_t ReadLayer();
     void ReadCustomLineStyle();
     std::int32_t ReadAttributeContainer();
     void ReadAttributeNamed(std::size_t at);
-    void SkipAttributeValue(std::uint8_t type, std::size_t at, int depth);
+    bool DictionaryRestReadsFrom(std::size_t pos) const;
     std::int32_t ReadFaceTextureCoords(std::size_t at);
     std::int32_t ReadVertex();
     std::int32_t ReadEdge(std::size_t at);
