@@ -145,7 +145,7 @@ std::int32_t LegacyWalker::ReadFace(std::size_t at)
             }
             const auto& texture = raw_.materials[static_cast<std::size_t>(side.material)].texture;
             if (texture) {
-                side.placement = MakePlacement(mapping, normal, texture->width, texture->height, at);
+                side.placement = MakePlacement(mapping, normal, texture->width, texture->height, raw_.skipped);
                 raw_.textureRecords += side.placement ? 1 : 0;
             }
         };

@@ -203,17 +203,16 @@ void ModernWalker::PlaceSide(const Rec& positions, std::uint16_t tag, const Poin
     if (auto flags = rec_.Find(*record, kPositionFlags)) {
         mapping.flags = static_cast<std::uint32_t>(rec_.Int(*flags));
     }
+    // Without its matrix a positioned side is degenerate (all zeros).
     if (auto m = rec_.Find(*record, kPositionMatrix)) {
         const auto v = rec_.Doubles<9>(*m);
         std::copy(v.begin(), v.end(), mapping.matrix.begin());
-    } else if ((mapping.flags & 1u) != 0) {
-        throw SkpError("positioned texture without its matrix", record->at);
     }
     if (auto p = rec_.Find(*record, kProjection)) {
         const auto v = rec_.Doubles<3>(*p);
         mapping.projection = {v[0], v[1], v[2]};
     }
-    side.placement = MakePlacement(mapping, normal, texture->width, texture->height, record->at);
+    side.placement = MakePlacement(mapping, normal, texture->width, texture->height, raw_.skipped);
     raw_.textureRecords += side.placement ? 1 : 0;
 }
 

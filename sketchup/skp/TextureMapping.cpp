@@ -35,7 +35,7 @@ void PlaneBasis(const Point3& normal, Point3& xr, Point3& yr)
 } // namespace
 
 std::optional<TexturePlacement> MakePlacement(const SideMapping& side, const Point3& normal, double tileWidth,
-                                              double tileHeight, std::size_t offset)
+                                              double tileHeight, SkipCounts& skipped)
 {
     bool positioned = (side.flags & 1u) != 0;
     bool projected = (side.flags & 2u) != 0;
@@ -61,14 +61,16 @@ std::optional<TexturePlacement> MakePlacement(const SideMapping& side, const Poi
         double c02 = m[3] * m[7] - m[4] * m[6];
         double det = m[0] * c00 + m[1] * c01 + m[2] * c02;
         double scale = 0;
+        bool finite = true;
         for (double v : m) {
-            if (!std::isfinite(v)) {
-                throw SkpError("texture matrix holds a value that is not finite", offset);
-            }
+            finite = finite && std::isfinite(v);
             scale = std::max(scale, std::abs(v));
         }
-        if (!(std::abs(det) > 1e-12 * scale * scale * scale) || !std::isfinite(det)) {
-            throw SkpError("texture matrix is singular", offset);
+        // A placement SketchUp cannot invert either: the side shows the
+        // default projection.
+        if (!finite || !std::isfinite(det) || !(std::abs(det) > 1e-12 * scale * scale * scale)) {
+            skipped.Add(SkipReason::PlacementDegenerate);
+            return std::nullopt;
         }
         double inv = 1.0 / det;
         a = {c00 * inv,
@@ -128,7 +130,8 @@ std::optional<TexturePlacement> DefaultPlacement(const Point3& normal, double ti
     SideMapping identity;
     identity.matrix = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     identity.flags = 1;
-    return MakePlacement(identity, normal, tileWidth, tileHeight, 0);
+    SkipCounts none;
+    return MakePlacement(identity, normal, tileWidth, tileHeight, none);
 }
 
 } // namespace sk::skp

@@ -19,9 +19,10 @@ struct SideMapping {
 
 // The explicit placement of a side, or none when the side uses the default
 // projection. `normal` is the face's front normal; `tileWidth`/`tileHeight`
-// the side material's tile size (inches). Throws SkpError on a singular matrix.
+// the side material's tile size (inches). A matrix that cannot be inverted
+// gives the default projection and is counted in `skipped`.
 std::optional<TexturePlacement> MakePlacement(const SideMapping& side, const Point3& normal, double tileWidth,
-                                              double tileHeight, std::size_t offset);
+                                              double tileHeight, SkipCounts& skipped);
 
 // The stored 13 numbers as a column-major matrix, homogeneous scale divided out.
 // Throws SkpError when the scale is zero or a value is not finite.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -45,7 +47,8 @@ TEST(SkpPlacement, PositionedSideUsesTheInverseOfItsMatrix)
     sk::skp::SideMapping side;
     side.matrix = {0.5, 0, 0, 0, 1, 0, 10, -20, 1};
     side.flags = 1;
-    auto p = sk::skp::MakePlacement(side, {0, 0, 1}, 20, 20, 0);
+    sk::SkipCounts skipped;
+    auto p = sk::skp::MakePlacement(side, {0, 0, 1}, 20, 20, skipped);
     ASSERT_TRUE(p);
     auto stq = Apply(*p, 30, 60, 0);
     EXPECT_NEAR(stq[0] / stq[2], 2, 1e-12);
@@ -69,17 +72,51 @@ TEST(SkpPlacement, NoFlagsOrNoTextureMeansTheDefault)
 {
     sk::skp::SideMapping side;
     side.matrix = {2, 0, 0, 0, 2, 0, 0, 0, 1};
-    EXPECT_FALSE(sk::skp::MakePlacement(side, {0, 0, 1}, 20, 20, 0));
+    sk::SkipCounts skipped;
+    EXPECT_FALSE(sk::skp::MakePlacement(side, {0, 0, 1}, 20, 20, skipped));
     side.flags = 1;
-    EXPECT_FALSE(sk::skp::MakePlacement(side, {0, 0, 1}, 0, 20, 0));
+    EXPECT_FALSE(sk::skp::MakePlacement(side, {0, 0, 1}, 0, 20, skipped));
+    EXPECT_FALSE(skipped.Any());
 }
 
-TEST(SkpPlacement, SingularMatrixIsRefused)
+TEST(SkpPlacement, MatrixThatCannotBeInvertedFallsBackToTheDefaultAndIsCounted)
 {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        std::array<double, 9> matrix;
+        std::uint32_t flags;
+    };
+    const Case cases[] = {
+        // Rank one: a 2016 tap model stores rows that are multiples of each other.
+        {"rows in proportion", {-0.084, -0.8224, -0.1833, 2.7616, 27.0343, 6.0249, -0.5586, -5.4683, -1.2187}, 1},
+        {"two equal columns", {1, 1, 0, 2, 2, 0, 0, 0, 1}, 1},
+        {"all zeros", {}, 1},
+        {"projected as well", {1, 2, 0, 2, 4, 0, 0, 0, 1}, 3},
+        {"not a number", {1, 0, 0, 0, kNaN, 0, 0, 0, 1}, 1},
+        {"infinite", {kInf, 0, 0, 0, 1, 0, 0, 0, 1}, 1},
+    };
+    for (const Case& c : cases) {
+        sk::skp::SideMapping side;
+        side.matrix = c.matrix;
+        side.flags = c.flags;
+        sk::SkipCounts skipped;
+        EXPECT_FALSE(sk::skp::MakePlacement(side, {0, 0, 1}, 20, 20, skipped)) << c.what;
+        EXPECT_EQ(skipped[sk::SkipReason::PlacementDegenerate], 1u) << c.what;
+        EXPECT_EQ(skipped.Total(), 1u) << c.what;
+    }
+}
+
+TEST(SkpPlacement, SmallButInvertibleMatrixIsKept)
+{
+    // Singularity is judged against the size of the numbers, not absolutely.
     sk::skp::SideMapping side;
-    side.matrix = {1, 2, 0, 2, 4, 0, 0, 0, 1};
+    side.matrix = {1e-5, 0, 0, 0, 1e-5, 0, 0, 0, 1e-5};
     side.flags = 1;
-    EXPECT_THROW(sk::skp::MakePlacement(side, {0, 0, 1}, 20, 20, 0), SkpError);
+    sk::SkipCounts skipped;
+    EXPECT_TRUE(sk::skp::MakePlacement(side, {0, 0, 1}, 20, 20, skipped));
+    EXPECT_FALSE(skipped.Any());
 }
 
 std::u16string ReadString(const std::vector<std::uint8_t>& bytes)
