@@ -335,7 +335,8 @@ bool LegacyWalker::PlausibleTagAt(std::size_t pos) const
     }
     auto p = PositionOf(k);
     if ((tag & 0x8000) != 0) {
-        return p && entries_[*p].isClass;
+        // A class of the walk, or one the region before the model declared.
+        return p ? entries_[*p].isClass : outsideClasses_.count(k) != 0;
     }
     return p && !entries_[*p].isClass;
 }

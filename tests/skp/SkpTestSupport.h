@@ -41,9 +41,14 @@ std::string CheckConsistent(const sk::Model& model);
 
 } // namespace skptest
 
-#define SKP_FIXTURE_OR_SKIP(var, name)                                      \
-    auto var##_opt = skptest::LoadFixture(name);                            \
+#define SKP_BYTES_OR_SKIP(var, loaded, absent)                             \
+    auto var##_opt = loaded;                                                \
     if (!var##_opt) {                                                       \
-        GTEST_SKIP() << "shared .skp fixtures are not available";           \
+        GTEST_SKIP() << absent;                                             \
     }                                                                       \
     const std::vector<std::uint8_t>& var = *var##_opt
+
+#define SKP_FIXTURE_OR_SKIP(var, name) \
+    SKP_BYTES_OR_SKIP(var, skptest::LoadFixture(name), "shared .skp fixtures are not available")
+#define SKP_WORLD_OR_SKIP(var, name) \
+    SKP_BYTES_OR_SKIP(var, skptest::LoadWorld(name), "users' .skp files are not available")
