@@ -40,7 +40,7 @@ bool SkipValue(ByteCursor& in, std::uint8_t type, std::size_t at, int depth)
     case 6:
     case 12: in.skip(8, "attribute"); return true;
     case 7: in.skip(1, "attribute"); return true;
-    case 10: ReadMfcString(in); return true;
+    case 10: SkipMfcString(in); return true;
     case 17:
     case 18: in.skip(24, "attribute"); return true;
     case 11: {
@@ -73,7 +73,7 @@ bool LegacyWalker::DictionaryRestReadsFrom(std::size_t pos) const
     try {
         probe.seek(pos);
         for (int keys = 0; keys < kKeysToConfirm; ++keys) {
-            if (ReadMfcString(probe).empty()) {
+            if (SkipMfcString(probe) == 0) {
                 probe.u32();
                 return PlausibleTagAt(probe.pos());
             }
@@ -92,12 +92,8 @@ void LegacyWalker::ReadAttributeNamed(std::size_t)
 {
     Preamble();
     in_.skip(4, "CAttributeNamed");
-    ReadMfcString(in_);
-    while (true) {
-        std::u16string key = ReadMfcString(in_);
-        if (key.empty()) {
-            break;
-        }
+    SkipMfcString(in_);
+    while (SkipMfcString(in_) != 0) {
         std::size_t valueAt = in_.fileOffset();
         std::uint8_t type = in_.u8();
         std::size_t value = in_.pos();

@@ -7,7 +7,10 @@ bool AtMfcString(const ByteCursor& in)
     return in.left() >= 4 && in.here()[0] == 0xFF && in.here()[1] == 0xFE && in.here()[2] == 0xFF;
 }
 
-std::u16string ReadMfcString(ByteCursor& in)
+namespace {
+
+// The marker and length; leaves the cursor on the text, its bytes checked.
+std::size_t ReadHeader(ByteCursor& in)
 {
     std::size_t at = in.fileOffset();
     if (!AtMfcString(in)) {
@@ -25,6 +28,14 @@ std::u16string ReadMfcString(ByteCursor& in)
         throw SkpError("string of " + std::to_string(length) + " characters is too long", at);
     }
     in.need(2 * length, "string");
+    return length;
+}
+
+} // namespace
+
+std::u16string ReadMfcString(ByteCursor& in)
+{
+    std::size_t length = ReadHeader(in);
     std::u16string text(length, u'\0');
     const std::uint8_t* p = in.here();
     for (std::size_t i = 0; i < length; ++i) {
@@ -32,6 +43,13 @@ std::u16string ReadMfcString(ByteCursor& in)
     }
     in.skip(2 * length);
     return text;
+}
+
+std::size_t SkipMfcString(ByteCursor& in)
+{
+    std::size_t length = ReadHeader(in);
+    in.skip(2 * length);
+    return length;
 }
 
 } // namespace sk::skp

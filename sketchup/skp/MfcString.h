@@ -13,6 +13,9 @@ constexpr std::size_t kMaxMfcStringChars = 1u << 20;
 
 std::u16string ReadMfcString(ByteCursor& in);
 
+// Moves past a string without decoding it; its length in characters.
+std::size_t SkipMfcString(ByteCursor& in);
+
 // True when an MFC string marker starts at the cursor.
 bool AtMfcString(const ByteCursor& in);
 

@@ -135,6 +135,20 @@ TEST(SkpMfcString, AllThreeLengthFormsAndTheirLimits)
     EXPECT_THROW(ReadString({0xFF, 0xFF, 0xFF, 0x00}), SkpError);                       // no marker
 }
 
+TEST(SkpMfcString, SkippedStringsKeepTheSameLimits)
+{
+    std::vector<std::uint8_t> two = {0xFF, 0xFE, 0xFF, 0xFF, 0x02, 0x00, 'h', 0, 'i', 0, 0xAA};
+    sk::skp::ByteCursor in(two.data(), two.size());
+    EXPECT_EQ(sk::skp::SkipMfcString(in), 2u);
+    EXPECT_EQ(in.pos(), 10u);
+    std::vector<std::uint8_t> cut = {0xFF, 0xFE, 0xFF, 0x02, 'h', 0, 'i'};
+    sk::skp::ByteCursor cutIn(cut.data(), cut.size());
+    EXPECT_THROW(sk::skp::SkipMfcString(cutIn), SkpError);
+    std::vector<std::uint8_t> huge = {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};
+    sk::skp::ByteCursor hugeIn(huge.data(), huge.size());
+    EXPECT_THROW(sk::skp::SkipMfcString(hugeIn), SkpError);
+}
+
 TEST(SkpByteCursor, CountsBeyondTheBytesLeftAreRefused)
 {
     std::vector<std::uint8_t> bytes = {3, 0, 0, 0, 1, 2, 3, 4, 5, 6};
