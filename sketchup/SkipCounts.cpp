@@ -17,6 +17,11 @@ constexpr Words kWords[] = {
     {"texture image", "texture images", "not in the file"},
     {"texture placement", "texture placements", "degenerate"},
     {"attribute", "attributes", "unknown type"},
+    {"instance", "instances", "definition missing or transform unusable"},
+    {"reference", "references", "to a material or tag not in the file"},
+    {"face", "faces", "loops broken"},
+    {"material", "materials", "description unreadable"},
+    {"texture", "textures", "tile size not positive"},
 };
 static_assert(std::size(kWords) == static_cast<std::size_t>(SkipReason::Count));
 

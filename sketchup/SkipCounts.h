@@ -17,6 +17,11 @@ enum class SkipReason : std::uint8_t {
     ImageMissing,          // a texture image the file names but does not hold
     PlacementDegenerate,   // a texture placement that cannot be inverted
     AttributeUnknownType,  // an attribute value of a type we cannot read
+    InstanceUnusable,      // an instance of a definition the file lacks, or with a transform that cannot be used
+    ReferenceMissing,      // a material or tag named by id that the file does not hold (the default is used)
+    FaceLoopBroken,        // a face whose loops name edges or vertices the file lacks, or do not close
+    MaterialUnreadable,    // a material whose description cannot be read (faces show the default)
+    TextureSizeUnusable,   // a texture whose tile size is not positive (the colour is kept)
     Count
 };
 

@@ -45,9 +45,10 @@ void ModernWalker::ReadDefinitions(const Rec& definitions)
     }
 }
 
-void ModernWalker::ReadInstance(const Rec& r, RawEntities& target)
+void ModernWalker::ReadInstance(const Rec& r, bool group, RawEntities& target)
 {
     RawInstance inst;
+    inst.group = group;
     DrawInfo draw = ReadDrawing(rec_.Need(r, kDrawing));
     inst.hidden = draw.hidden;
     inst.layer = draw.layer;
@@ -56,7 +57,13 @@ void ModernWalker::ReadInstance(const Rec& r, RawEntities& target)
         inst.name = rec_.Text(*name);
     }
     Rec transform = rec_.Need(r, kTransform);
-    inst.transform = MakeTransform(rec_.Doubles<13>(transform), transform.at);
+    try {
+        inst.transform = MakeTransform(rec_.Doubles<13>(transform), transform.at);
+    } catch (const SkpError&) {
+        // Nowhere to put it; the rest of the collection still reads.
+        raw_.skipped.Add(SkipReason::InstanceUnusable);
+        return;
+    }
     std::uint64_t id = rec_.Int(rec_.Need(r, kInstanceDefinition));
     target.instances.push_back(std::move(inst));
     pendingInstances_.push_back({&target, target.instances.size() - 1, id, r.at});

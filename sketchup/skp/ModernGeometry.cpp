@@ -18,12 +18,12 @@ ModernWalker::DrawInfo ModernWalker::ReadDrawing(const Rec& drawing)
         case kEntityInfo: d.info = r; break;
         case kFrontMaterial: d.material = MaterialOf(r); break;
         case kLayerId: {
-            std::uint64_t id = rec_.Int(r);
-            auto it = layerIds_.find(id);
+            auto it = layerIds_.find(rec_.Int(r));
             if (it == layerIds_.end()) {
-                throw SkpError("layer id " + std::to_string(id) + " is not in the file", r.at);
+                raw_.skipped.Add(SkipReason::ReferenceMissing);  // on the default layer then
+            } else {
+                d.layer = it->second;
             }
-            d.layer = it->second;
             break;
         }
         case kFlags: d.hidden = (rec_.Int(r) & 1u) != 0; break;
@@ -33,12 +33,12 @@ ModernWalker::DrawInfo ModernWalker::ReadDrawing(const Rec& drawing)
     return d;
 }
 
-Index ModernWalker::MaterialOf(const Rec& r) const
+Index ModernWalker::MaterialOf(const Rec& r)
 {
-    std::uint64_t id = rec_.Int(r);
-    auto it = materialIds_.find(id);
+    auto it = materialIds_.find(rec_.Int(r));
     if (it == materialIds_.end()) {
-        throw SkpError("material id " + std::to_string(id) + " is not in the file", r.at);
+        raw_.skipped.Add(SkipReason::ReferenceMissing);  // the default material then
+        return kNone;
     }
     return it->second;
 }
@@ -76,11 +76,18 @@ void ModernWalker::ReadCollection(const Rec& collection, RawEntities& target)
                 }
             });
             break;
-        case kInstances:
+        case kComponentInstances:
+        case kGroups:
+            // Component instances stand in 5004 as they are, groups in 5005
+            // inside a wrapper each; either form is taken in either list. The
+            // list, not the definition's kind, tells a group: files place
+            // groups' definitions as component instances too.
             for (const Rec& w : rec_.Children(list)) {
-                if (w.tag == kInstanceWrapper) {
+                if (w.tag == kInstance) {
+                    ReadInstance(w, list.tag == kGroups, target);
+                } else if (w.tag == kInstanceWrapper) {
                     if (auto inst = rec_.Find(w, kInstance)) {
-                        ReadInstance(*inst, target);
+                        ReadInstance(*inst, list.tag == kGroups, target);
                     }
                 }
             }
@@ -113,10 +120,12 @@ void ModernWalker::ReadFace(const Rec& f, std::vector<Face>& out)
     }
     const auto plane = rec_.Doubles<4>(Records::Needed(f, planeRecord, kPlane));
     Point3 normal{plane[0], plane[1], plane[2]};
-    // The loops' buffers are kept from face to face.
+    // The loops' buffers are kept from face to face. A face whose loops name
+    // edges or vertices the file lacks, or do not close, is left out.
     std::size_t loopCount = 0;
+    bool broken = false;
     rec_.EachChild(Records::Needed(f, loopList, kLoops), [&](const Rec& loop) {
-        if (loop.tag != kLoop) {
+        if (broken || loop.tag != kLoop) {
             return;
         }
         if (loopCount == loops_.size()) {
@@ -127,7 +136,7 @@ void ModernWalker::ReadFace(const Rec& f, std::vector<Face>& out)
         std::uint64_t first = 0, previousEnd = 0;
         bool started = false;
         rec_.EachChild(rec_.Need(loop, kCoEdges), [&](const Rec& co) {
-            if (co.tag != kCoEdge) {
+            if (broken || co.tag != kCoEdge) {
                 return;
             }
             const auto [edge, rev] = rec_.Pick(co, std::array{kCoEdgeEdge, kCoEdgeReversed});
@@ -135,28 +144,28 @@ void ModernWalker::ReadFace(const Rec& f, std::vector<Face>& out)
             const bool reversed = rev && rec_.Int(*rev) != 0;
             auto it = edges_.find(edgeId);
             if (it == edges_.end()) {
-                throw SkpError("edge id " + std::to_string(edgeId) + " is not in the file", co.at);
+                broken = true;
+                return;
             }
             std::uint64_t from = reversed ? it->second.second : it->second.first;
             std::uint64_t to = reversed ? it->second.first : it->second.second;
-            if (started && from != previousEnd) {
-                throw SkpError("face loop does not close", loop.at);
+            if ((started && from != previousEnd) || !vertices_.contains(from)) {
+                broken = true;
+                return;
             }
             if (!started) {
                 first = from;
                 started = true;
             }
             previousEnd = to;
-            VertexAt(from, co.at);
             ids.push_back(static_cast<std::int64_t>(from));
         });
-        if (!started || previousEnd != first) {
-            throw SkpError("face loop does not close", loop.at);
-        }
+        broken = broken || !started || previousEnd != first;
         ++loopCount;
     });
-    if (loopCount == 0) {
-        throw SkpError("face without loops", f.at);
+    if (broken || loopCount == 0) {
+        raw_.skipped.Add(SkipReason::FaceLoopBroken);
+        return;
     }
     if (draw.info) {
         if (auto positions = rec_.Path(*draw.info, {kAttributes, kDictionaries, kDictionaryList, kTexturePositions})) {

@@ -80,17 +80,21 @@ void ModernWalker::ReadMaterials(const Rec& materials)
         }
         std::uint64_t id = IdOf(rec_.Need(r, kEntityInfo));
         std::string folder = platform::ToUtf8(rec_.Text(rec_.Need(r, kMaterialFolder)));
-        Material m = ReadMaterialXml(folder, r.at);
+        std::optional<Material> m = ReadMaterialXml(folder);
+        if (!m) {
+            // Faces painted with it show the default material.
+            raw_.skipped.Add(SkipReason::MaterialUnreadable);
+        }
         bool layerColour = false;
-        if (m.name.rfind(u"Layer_", 0) == 0) {
-            std::u16string layerName = m.name.substr(6);
+        if (m && m->name.rfind(u"Layer_", 0) == 0) {
+            std::u16string layerName = m->name.substr(6);
             layerColour = std::any_of(raw_.layers.begin(), raw_.layers.end(),
                                       [&](const Layer& l) { return l.name == layerName; });
         }
         Index index = kNone;
-        if (!layerColour) {
+        if (m && !layerColour) {
             index = static_cast<Index>(raw_.materials.size());
-            raw_.materials.push_back(std::move(m));
+            raw_.materials.push_back(std::move(*m));
         }
         if (!materialIds_.emplace(id, index).second) {
             throw SkpError("material id " + std::to_string(id) + " appears twice", r.at);
@@ -98,27 +102,22 @@ void ModernWalker::ReadMaterials(const Rec& materials)
     }
 }
 
-Material ModernWalker::ReadMaterialXml(const std::string& folder, std::size_t at)
+std::optional<Material> ModernWalker::ReadMaterialXml(const std::string& folder)
 {
-    std::string xmlPath = folder + "/material.xml";
-    if (folder.empty() || folder.find("..") != std::string::npos) {
-        throw SkpError("material folder \"" + folder + "\" is not usable", at);
-    }
-    xmlPath = "materials/" + xmlPath;
+    auto xmlPath = JoinArchivePath("materials/" + folder, "material.xml");
     std::vector<std::uint8_t> xml;
     std::string error;
-    if (!zip_.Read(xmlPath, kMaxXmlBytes, xml, error)) {
-        throw SkpError(xmlPath + ": " + error, at);
+    if (folder.empty() || !xmlPath || !zip_.Read(*xmlPath, kMaxXmlBytes, xml, error)) {
+        return std::nullopt;
     }
     pugi::xml_document doc;
-    pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size());
-    if (!parsed) {
-        throw SkpError(xmlPath + ": " + parsed.description() + " at byte " + std::to_string(parsed.offset), at);
+    pugi::xml_node node;
+    if (doc.load_buffer(xml.data(), xml.size())) {
+        node = Child(doc, "materialDocument");
+        node = node ? Child(node, "material") : node;
     }
-    pugi::xml_node node = Child(doc, "materialDocument");
-    node = node ? Child(node, "material") : node;
     if (!node) {
-        throw SkpError(xmlPath + ": no material element", at);
+        return std::nullopt;
     }
     Material m;
     m.name = platform::FromUtf8(node.attribute("name").as_string());
@@ -139,15 +138,15 @@ Material ModernWalker::ReadMaterialXml(const std::string& folder, std::size_t at
         t.fileName = platform::FromUtf8(texture.attribute("textureFilename").as_string());
         t.width = texture.attribute("xScale").as_double(0.0);
         t.height = texture.attribute("yScale").as_double(0.0);
+        // A texture that cannot be used leaves the material its colour.
         if (!(t.width > 0) || !(t.height > 0) || !std::isfinite(t.width) || !std::isfinite(t.height)) {
-            throw SkpError(xmlPath + ": texture tile size is not positive", at);
+            raw_.skipped.Add(SkipReason::TextureSizeUnusable);
+            return m;
         }
-        std::string imagePath = FindImage(folder, texture);
-        if (imagePath.empty()) {
-            throw SkpError(xmlPath + ": texture image not found", at);
-        }
-        if (!zip_.Read(imagePath, kMaxImageBytes, t.image, error)) {
-            throw SkpError(imagePath + ": " + error, at);
+        std::string imagePath = FindImage("materials/" + folder, texture);
+        if (imagePath.empty() || !zip_.Read(imagePath, kMaxImageBytes, t.image, error)) {
+            raw_.skipped.Add(SkipReason::ImageMissing);
+            return m;
         }
         PixelSize px = SniffImageSize(t.image.data(), t.image.size());
         t.pixelWidth = px.width;
@@ -158,20 +157,26 @@ Material ModernWalker::ReadMaterialXml(const std::string& folder, std::size_t at
     return m;
 }
 
-std::string ModernWalker::FindImage(const std::string& folder, pugi::xml_node texture) const
+std::string ModernWalker::FindImage(const std::string& base, pugi::xml_node texture) const
 {
-    std::string base = "materials/" + folder;
-    pugi::xml_node image = Child(Child(texture, "images"), "image");
-    if (image) {
-        if (auto path = JoinArchivePath(base, image.attribute("path").as_string()); path && zip_.Has(*path)) {
-            return *path;
+    std::string_view given = Child(Child(texture, "images"), "image").attribute("path").as_string();
+    // The path is mostly "./name" beside the XML, but a material sharing
+    // another's image gives it from the archive's root
+    // ("materials/<other folder>/name").
+    if (!given.empty()) {
+        for (const std::string& from : {base, std::string()}) {
+            if (auto path = JoinArchivePath(from, given); path && zip_.Has(*path)) {
+                return *path;
+            }
         }
     }
-    std::string_view original = texture.attribute("textureFilename").as_string();
-    auto slash = original.find_last_of("/\\");
-    std::string_view name = slash == std::string_view::npos ? original : original.substr(slash + 1);
-    if (!name.empty() && name != ".." && zip_.Has(base + "/" + std::string(name))) {
-        return base + "/" + std::string(name);
+    // Else a file of the same name beside the XML.
+    for (std::string_view wanted : {given, std::string_view(texture.attribute("textureFilename").as_string())}) {
+        auto slash = wanted.find_last_of("/\\");
+        std::string_view name = slash == std::string_view::npos ? wanted : wanted.substr(slash + 1);
+        if (!name.empty() && name != "." && name != ".." && zip_.Has(base + "/" + std::string(name))) {
+            return base + "/" + std::string(name);
+        }
     }
     std::string only;
     int found = 0;

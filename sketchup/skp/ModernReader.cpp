@@ -4,6 +4,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace sk::skp::modern {
 
@@ -33,16 +34,21 @@ void ModernWalker::Read()
         ReadDefinitions(*definitions);
     }
     ReadCollection(rec_.Need(*root, kCollection), raw_.root);
-    // Group or component is the kind of the definition placed.
+    // An instance of a definition the file lacks is left out.
+    std::vector<RawEntities*> lacking;
     for (const Pending& p : pendingInstances_) {
+        RawInstance& inst = p.owner->instances[p.index];
         auto it = definitionIds_.find(p.id);
         if (it == definitionIds_.end()) {
-            throw SkpError("instance refers to definition " + std::to_string(p.id) + ", which is not in the file",
-                           p.at);
+            inst.definition = kNone;
+            lacking.push_back(p.owner);
+            continue;
         }
-        RawInstance& inst = p.owner->instances[p.index];
         inst.definition = it->second;
-        inst.group = raw_.definitions[static_cast<std::size_t>(it->second)].kind == DefinitionKind::Group;
+    }
+    for (RawEntities* owner : lacking) {
+        raw_.skipped.Add(SkipReason::InstanceUnusable,
+                         std::erase_if(owner->instances, [](const RawInstance& i) { return i.definition == kNone; }));
     }
 }
 

@@ -44,13 +44,15 @@ private:
 
     // ---- materials and their images ----
     void ReadMaterials(const Rec& materials);
-    Material ReadMaterialXml(const std::string& folder, std::size_t at);
-    std::string FindImage(const std::string& folder, pugi::xml_node texture) const;
+    // Nothing when the material's XML cannot be used.
+    std::optional<Material> ReadMaterialXml(const std::string& folder);
+    // The archive entry of the texture's image, or an empty string.
+    std::string FindImage(const std::string& base, pugi::xml_node texture) const;
     void PlaceSide(const Rec& positions, std::uint16_t tag, const Point3& normal, FaceSide& side);
 
     // ---- definitions and instances ----
     void ReadDefinitions(const Rec& definitions);
-    void ReadInstance(const Rec& r, RawEntities& target);
+    void ReadInstance(const Rec& r, bool group, RawEntities& target);
 
     // ---- drawing elements and geometry ----
     struct DrawInfo {
@@ -61,7 +63,7 @@ private:
     };
 
     DrawInfo ReadDrawing(const Rec& drawing);
-    Index MaterialOf(const Rec& r) const;
+    Index MaterialOf(const Rec& r);
     void ReadCollection(const Rec& collection, RawEntities& target);
     Point3 VertexAt(std::uint64_t id, std::size_t at) const;
     void ReadFace(const Rec& f, std::vector<Face>& out);

@@ -167,6 +167,16 @@ void Collect(const zvs::Part& part, MeshStats& stats)
 
 bool PowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
+// Converts a model into folder/out.zvs (temporary files in folder/temp, the
+// program's output in folder/log.txt); the status std::system gives.
+int RunTrivane(const fs::path& model, const fs::path& folder)
+{
+    std::string command = std::string("\"") + TRIVANE_PROGRAM + "\" \"" + model.string() + "\" \"" +
+                          (folder / "temp").string() + "/\" \"" + (folder / "out.zvs").string() + "\" > \"" +
+                          (folder / "log.txt").string() + "\" 2>&1";
+    return std::system(command.c_str());
+}
+
 class Converted : public testing::TestWithParam<const char*> {};
 
 TEST_P(Converted, AreaWindingAndTextureBitmapsAgreeWithTheModel)
@@ -178,17 +188,13 @@ TEST_P(Converted, AreaWindingAndTextureBitmapsAgreeWithTheModel)
     ASSERT_TRUE(sk::skp::ReadSkp(bytes.data(), bytes.size(), model, error)) << error;
 
     fs::path folder = fs::temp_directory_path() / ("skp_conversion_" + std::to_string(::getpid()) + "_" +
-                                                   name.substr(0, name.find('.')));
+                                                   fs::path(name).stem().string());
     fs::remove_all(folder);
     fs::create_directories(folder / "temp");
-    fs::path model_path = fs::path(skptest::FixtureFolder()) / name;
     fs::path out = folder / "out.zvs";
-    std::string command = std::string("\"") + TRIVANE_PROGRAM + "\" \"" + model_path.string() + "\" \"" +
-                          (folder / "temp").string() + "/\" \"" + out.string() + "\" > \"" +
-                          (folder / "log.txt").string() + "\" 2>&1";
-    int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << command;
-    ASSERT_EQ(WEXITSTATUS(status), 0) << command;
+    int status = RunTrivane(fs::path(skptest::FixtureFolder()) / name, folder);
+    ASSERT_TRUE(WIFEXITED(status)) << name;
+    ASSERT_EQ(WEXITSTATUS(status), 0) << name << ": " << folder / "log.txt";
 
     zvs::File file;
     ASSERT_TRUE(zvs::ReadZvsFile(out.string(), file, &error)) << error;
@@ -256,13 +262,42 @@ TEST(Converted, DamagedFileEndsTheProgramWithTheLoadFailure)
         std::ofstream cut(folder / "cut.skp", std::ios::binary);
         cut.write(reinterpret_cast<const char*>(bytes.data()), 20000);
     }
-    std::string command = std::string("\"") + TRIVANE_PROGRAM + "\" \"" + (folder / "cut.skp").string() + "\" \"" +
-                          (folder / "temp").string() + "/\" \"" + (folder / "out.zvs").string() + "\" > \"" +
-                          (folder / "log.txt").string() + "\" 2>&1";
-    int status = std::system(command.c_str());
+    int status = RunTrivane(folder / "cut.skp", folder);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), -995 & 0xFF);  // the model cannot be loaded
     EXPECT_FALSE(fs::exists(folder / "out.zvs"));
+    fs::remove_all(folder);
+}
+
+TEST(Converted, ComponentInstancesOfA2021FileBringTheirFaces)
+{
+    // The top level of this file places two component instances (the Laura
+    // figure and a sliding door) and nothing else.
+    const std::string name = "testup_live_component_v21.skp";
+    SKP_FIXTURE_OR_SKIP(bytes, name);
+    sk::Model model;
+    std::string error;
+    ASSERT_TRUE(sk::skp::ReadSkp(bytes.data(), bytes.size(), model, error)) << error;
+    EXPECT_EQ(model.entities[0].instances.size(), 2u);
+    EXPECT_TRUE(model.entities[0].faces.empty() && model.entities[0].groups.empty());
+
+    fs::path folder = fs::temp_directory_path() / ("skp_conversion_" + std::to_string(::getpid()) + "_instances");
+    fs::remove_all(folder);
+    fs::create_directories(folder / "temp");
+    int status = RunTrivane(fs::path(skptest::FixtureFolder()) / name, folder);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    zvs::File file;
+    ASSERT_TRUE(zvs::ReadZvsFile((folder / "out.zvs").string(), file, &error)) << error;
+    MeshStats stats;
+    for (const zvs::Part& part : file.parts) {
+        Collect(part, stats);
+    }
+    // Every face is painted on both sides, so each is written twice: 25.87 m²
+    // of faces in some 3,890 triangles a side.
+    EXPECT_NEAR(stats.area, 2 * 25.873, 0.01);
+    EXPECT_GT(stats.triangles, 2 * 3800u);
+    EXPECT_LT(stats.triangles, 2 * 4000u);
     fs::remove_all(folder);
 }
 
@@ -289,10 +324,15 @@ const char* const kFiles[] = {
     "testup_ui_textured_v16.skp",
     "testup_uv_tile_at_v21.skp",
     "testup_uv_tile_at_variations_v21.skp",
+    // Users' files saved by SketchUp 2021 and later.
+    "../skp-world/afochka_final.skp",
+    "../skp-world/interior_interior_room.skp",
+    "../skp-world/ocl_playground.skp",
+    "../skp-world/ornato_BALCAO_1_GAVETA_2_PORTAS.skp",
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, Converted, testing::ValuesIn(kFiles), [](const testing::TestParamInfo<const char*>& info) {
-    std::string name = info.param;
+    std::string name = fs::path(info.param).stem().string();
     return name.substr(0, name.find('.'));
 });
 

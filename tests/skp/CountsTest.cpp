@@ -41,7 +41,7 @@ const Counts kCounts[] = {
     // definition holding these 63 faces).
     {"testup_laura_v20.skp", 63, 0, 0, 0, 8, 0, 1},
     {"testup_live_component_legacy_v21.skp", 534, 10, 0, 10, 4, 0, 1},
-    {"testup_live_component_v21.skp", 2453, 12, 0, 10, 12, 0, 1},
+    {"testup_live_component_v21.skp", 2453, 12, 2, 10, 12, 0, 1},
     {"testup_material_tests_v15.skp", 4, 0, 0, 0, 4, 3, 1},
     {"testup_skp_v6.skp", 6, 1, 0, 1, 0, 0, 1},
     {"testup_ui_textured_v16.skp", 5, 5, 5, 0, 1, 1, 1},
