@@ -10,6 +10,7 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -179,10 +180,11 @@ int RunTrivane(const fs::path& model, const fs::path& folder)
 
 class Converted : public testing::TestWithParam<const char*> {};
 
-TEST_P(Converted, AreaWindingAndTextureBitmapsAgreeWithTheModel)
+// Converts the file at `path` (its bytes in `bytes`) and checks the ZVS file
+// against the model read from it.
+void ExpectConversionAgreesWithTheModel(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                                        const fs::path& path)
 {
-    const std::string name = GetParam();
-    SKP_FIXTURE_OR_SKIP(bytes, name);
     sk::Model model;
     std::string error;
     ASSERT_TRUE(sk::skp::ReadSkp(bytes.data(), bytes.size(), model, error)) << error;
@@ -192,7 +194,7 @@ TEST_P(Converted, AreaWindingAndTextureBitmapsAgreeWithTheModel)
     fs::remove_all(folder);
     fs::create_directories(folder / "temp");
     fs::path out = folder / "out.zvs";
-    int status = RunTrivane(fs::path(skptest::FixtureFolder()) / name, folder);
+    int status = RunTrivane(path, folder);
     ASSERT_TRUE(WIFEXITED(status)) << name;
     ASSERT_EQ(WEXITSTATUS(status), 0) << name << ": " << folder / "log.txt";
 
@@ -250,6 +252,25 @@ TEST_P(Converted, AreaWindingAndTextureBitmapsAgreeWithTheModel)
         stbi_image_free(bitmap);
     }
     fs::remove_all(folder);
+}
+
+TEST_P(Converted, AreaWindingAndTextureBitmapsAgreeWithTheModel)
+{
+    const std::string name = GetParam();
+    SKP_FIXTURE_OR_SKIP(bytes, name);
+    ExpectConversionAgreesWithTheModel(name, bytes, fs::path(skptest::FixtureFolder()) / name);
+}
+
+class ConvertedUsersModel : public testing::TestWithParam<const char*> {};
+
+TEST_P(ConvertedUsersModel, AreaWindingAndTextureBitmapsAgreeWithTheModel)
+{
+    const std::string name = GetParam();
+    auto bytes = skptest::LoadWorld(name);
+    if (!bytes) {
+        GTEST_SKIP() << "users' .skp files are not available";
+    }
+    ExpectConversionAgreesWithTheModel(name, *bytes, fs::path(skptest::WorldFolder()) / name);
 }
 
 TEST(Converted, DamagedFileEndsTheProgramWithTheLoadFailure)
@@ -324,16 +345,29 @@ const char* const kFiles[] = {
     "testup_ui_textured_v16.skp",
     "testup_uv_tile_at_v21.skp",
     "testup_uv_tile_at_variations_v21.skp",
-    // Users' files saved by SketchUp 2021 and later.
-    "../skp-world/afochka_final.skp",
-    "../skp-world/interior_interior_room.skp",
-    "../skp-world/ocl_playground.skp",
-    "../skp-world/ornato_BALCAO_1_GAVETA_2_PORTAS.skp",
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, Converted, testing::ValuesIn(kFiles), [](const testing::TestParamInfo<const char*>& info) {
+std::string TestName(const testing::TestParamInfo<const char*>& info)
+{
     std::string name = fs::path(info.param).stem().string();
-    return name.substr(0, name.find('.'));
-});
+    name = name.substr(0, name.find('.'));
+    // Test names take ASCII letters, digits and underscores only.
+    std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)) && c != '_'; });
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Converted, testing::ValuesIn(kFiles), TestName);
+
+// Users' models (names in the users' folder) saved by SketchUp 2021 and later.
+const char* const kUsersModels[] = {
+    "afochka_final.skp",
+    "archisound_building.skp",
+    "interior_interior_room.skp",
+    "interior_kitchen.skp",
+    "ocl_playground.skp",
+    "ornato_BALCAO_1_GAVETA_2_PORTAS.skp",
+};
+
+INSTANTIATE_TEST_SUITE_P(Modern, ConvertedUsersModel, testing::ValuesIn(kUsersModels), TestName);
 
 } // namespace
