@@ -30,12 +30,11 @@ void ModernWalker::ReadDefinitions(const Rec& definitions)
         if (auto name = rec_.Find(r, kDefinitionName)) {
             def.name = rec_.Text(*name);
         }
+        // A kind this reader does not know is read as a component: its
+        // entities are drawn where it is placed.
         if (auto kind = rec_.Find(r, kDefinitionKind)) {
             std::uint64_t k = rec_.Int(*kind);
             def.kind = k == 1 ? DefinitionKind::Group : k == 2 ? DefinitionKind::Image : DefinitionKind::Component;
-            if (k > 2) {
-                throw SkpError("definition of unknown kind " + std::to_string(k), kind->at);
-            }
         }
         raw_.definitions.push_back(std::move(def));
         records.push_back(collection);

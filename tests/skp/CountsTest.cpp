@@ -107,6 +107,17 @@ const Counts kWorldCounts[] = {
     {"more/ornato_Puxador_Zen_Sorento_Vertical.skp", 112, 9, 8, 2, 1, 1, 2},
     {"more/ornato_Roup_Can_L_Base_Dupla.skp", 40, 206, 214, 344, 2, 0, 3},
     {"more/ornato_Sapateira_Oculta.skp", 137, 73, 41, 55, 4, 0, 3},
+    // 2021 and later: component instances in 5004, groups in 5005; a face
+    // whose loop passes a vertex twice may give two.
+    {"afochka_final.skp", 5529, 122, 164, 1, 83, 51, 1},
+    {"andgit7_чертеж_квартира.skp", 6205, 54, 4, 331, 22, 9, 1},
+    {"archisound_building.skp", 537, 0, 0, 0, 12, 2, 1},
+    {"busstop_final.skp", 3362, 16, 3, 13, 10, 0, 1},
+    {"car01_map.skp", 4492, 0, 0, 0, 13, 0, 1},
+    {"interior_interior_room.skp", 5155, 39, 19, 24, 39, 8, 1},
+    {"interior_kitchen.skp", 27734, 32, 18, 18, 23, 0, 2},
+    {"ocl_playground.skp", 1016, 57, 85, 16, 11, 3, 5},
+    {"ornato_BALCAO_1_GAVETA_2_PORTAS.skp", 526, 428, 464, 471, 6, 0, 6},
 };
 
 class WorldCounts : public testing::TestWithParam<Counts> {};

@@ -186,23 +186,27 @@ Read ReadFile(const std::vector<std::uint8_t>& bytes)
 
 TEST(ModernVariants, ComponentInstancesStandBesideGroups)
 {
-    // Definition 100 is a component, 200 a group; the root places the
-    // component twice in 5004 (once hidden, on the hidden tag) and the group in 5005.
+    // Definition 100 is a component, 200 a group, 300 of a kind this reader
+    // does not know; the root places the component twice in 5004 (once
+    // hidden, on the hidden tag), the group in 5005, and the unknown kind
+    // in 5004 (drawn as a component).
     const Bytes definitions = Definition(SquareCollection(100, 1000), "Part", 0) +
-                              Definition(SquareCollection(200, 2000), "Group#1", 1);
+                              Definition(SquareCollection(200, 2000), "Group#1", 1) +
+                              Definition(SquareCollection(300, 3000), "Future", 7);
     const Bytes root = Rec(
         5000, {Drawing(1), Rec(5004, {Instance(11, 100, Translation(10)),
                                       Rec(6500, {Rec(2000, {Info(12), Rec(2002, Id(51)), Rec(2003, Le(7, 1))}),
                                                  Rec(6501, Bytes("second")), Rec(6502, Translation(20)),
-                                                 Rec(6503, Id(100))})}),
+                                                 Rec(6503, Id(100))}),
+                                      Instance(14, 300, Translation(40))}),
                Rec(5005, {Rec(7500, {Instance(13, 200, Translation(30))})})});
     const Bytes layers = Layer(50, "Layer0", 0) + Layer(51, "open", 1);
     Read r = ReadFile(SkpFile({{"model.dat", ModelDat(layers, "", definitions, root)}}));
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(r.counts.componentInstances, 2u);
+    EXPECT_EQ(r.counts.componentInstances, 3u);
     EXPECT_EQ(r.counts.groupInstances, 1u);
     const sk::Entities& top = r.model.entities[0];
-    ASSERT_EQ(top.instances.size(), 2u);
+    ASSERT_EQ(top.instances.size(), 3u);
     ASSERT_EQ(top.groups.size(), 1u);
     EXPECT_EQ(top.instances[0].transform[12], 10.0);
     EXPECT_FALSE(top.instances[0].hidden);
@@ -213,7 +217,8 @@ TEST(ModernVariants, ComponentInstancesStandBesideGroups)
     EXPECT_EQ(r.model.layers[static_cast<std::size_t>(top.instances[1].layer)].name, u"open");
     EXPECT_FALSE(r.model.layers[static_cast<std::size_t>(top.instances[1].layer)].visible);
     EXPECT_EQ(top.groups[0].transform[12], 30.0);
-    EXPECT_EQ(r.model.definitions.size(), 1u);
+    EXPECT_EQ(r.model.definitions.size(), 2u);
+    EXPECT_EQ(r.model.definitions[static_cast<std::size_t>(top.instances[2].definition)].name, u"Future");
     EXPECT_FALSE(r.model.skipped.Any()) << r.model.skipped.Describe();
     EXPECT_EQ(skptest::CheckConsistent(r.model), "");
 }
