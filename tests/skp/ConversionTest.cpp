@@ -370,4 +370,16 @@ const char* const kUsersModels[] = {
 
 INSTANTIATE_TEST_SUITE_P(Modern, ConvertedUsersModel, testing::ValuesIn(kUsersModels), TestName);
 
+// Object archives saved by SketchUp 2016: a texture stored as a BMP file,
+// guides, colour attributes, texture placements that cannot be inverted.
+const char* const kUsersModels2016[] = {
+    "ornato_Copos.skp",
+    "ornato_Luminaria_5.skp",
+    "ornato_Luminaria_Fluorescente.skp",
+    "ornato_Plafon_Quadrado.skp",
+    "more/ornato_Torneira_2.skp",
+};
+
+INSTANTIATE_TEST_SUITE_P(Legacy2016, ConvertedUsersModel, testing::ValuesIn(kUsersModels2016), TestName);
+
 } // namespace

@@ -1,7 +1,8 @@
 // Files of a furniture library saved by SketchUp 2016: the object-archive
 // variants they hold (images stored as BMP files, colour attributes, guides
-// with a four-byte tail, texture placements that cannot be inverted), read
-// and converted; damaged copies show the rules for what cannot be used.
+// with a four-byte tail, texture placements that cannot be inverted) read
+// whole; damaged copies show the rules for what cannot be used. Their
+// conversion is checked with the other users' models (ConversionTest).
 #include "SkpTestSupport.h"
 
 #include "sketchup/skp/LegacyReader.h"
@@ -12,17 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -59,20 +54,9 @@ sk::skp::RawModel ReadRaw(const std::vector<std::uint8_t>& bytes)
     return raw;
 }
 
-int RunTrivane(const fs::path& model, const fs::path& folder)
-{
-    fs::remove_all(folder);
-    fs::create_directories(folder / "temp");
-    const std::string command = std::string("\"") + TRIVANE_PROGRAM + "\" \"" + model.string() + "\" \"" +
-                                (folder / "temp").string() + "/\" \"" + (folder / "out.zvs").string() +
-                                "\" > /dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 class Library2016 : public testing::TestWithParam<Case> {};
 
-TEST_P(Library2016, ReadsThroughAndConverts)
+TEST_P(Library2016, ReadsThrough)
 {
     const Case& c = GetParam();
     SKP_WORLD_OR_SKIP(bytes, c.file);
@@ -99,10 +83,6 @@ TEST_P(Library2016, ReadsThroughAndConverts)
         return;
     }
     EXPECT_EQ(skptest::CheckConsistent(model), "");
-    const fs::path folder = fs::temp_directory_path() / ("skp_2016_" + std::to_string(::getpid()));
-    EXPECT_EQ(RunTrivane(fs::path(skptest::WorldFolder()) / c.file, folder), 0);
-    EXPECT_TRUE(fs::exists(folder / "out.zvs"));
-    fs::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Library2016, testing::ValuesIn(kCases), [](const testing::TestParamInfo<Case>& info) {
