@@ -177,6 +177,15 @@ public:
 
     bool OuterWasReversed() const { return m_outerReversed; }
 
+    // A careful cut also keeps every other corner out of an ear and its new
+    // edge clear of the ring's edges: slower, but right on loops that cross
+    // themselves within rounding, as thin faces read from files do.
+    void SetCareful() { m_careful = true; }
+
+    // Whether a triangle was cut turned against the outline: the cut then
+    // covered some area twice and some outside the polygon.
+    bool Flipped() const { return m_flipped; }
+
     std::uint32_t Leftmost(std::uint32_t start) const
     {
         std::uint32_t best = start;
@@ -214,8 +223,9 @@ public:
                 ear = next;
                 continue;
             }
-            if (IsEar(ear)) {
-                Clip(ear, out);
+            const int side = m_careful ? CarefulEar(ear, count) : (IsEar(ear) ? 1 : 0);
+            if (side != 0) {
+                Clip(ear, out, side < 0);
                 --count;
                 ear = next;
                 stop = next;
@@ -224,9 +234,10 @@ public:
             ear = next;
             if (ear == stop) {
                 // A whole round without an ear: only a polygon that is not
-                // simple (or rounding) gets here. Cut the most convex corner,
-                // so that the count stays right and the loop ends.
-                const std::uint32_t forced = MostConvex(ear);
+                // simple (or rounding) gets here. Cut the most convex corner
+                // (a careful cut: the flattest), so that the count stays
+                // right and the loop ends.
+                const std::uint32_t forced = m_careful ? Flattest(ear) : MostConvex(ear);
                 const std::uint32_t after = m_nodes[forced].next;
                 Clip(forced, out);
                 --count;
@@ -234,10 +245,7 @@ public:
                 stop = after;
             }
         }
-        const Node& n = m_nodes[ear];
-        out.push_back(m_nodes[n.prev].index);
-        out.push_back(n.index);
-        out.push_back(m_nodes[n.next].index);
+        Clip(ear, out, m_careful && Turn(ear) < 0.0);
     }
 
     // Work spent so far; false once the budget is gone.
@@ -290,7 +298,9 @@ private:
                 const double x = a.x + (hy - a.y) * (b.x - a.x) / (b.y - a.y);
                 if (x <= hx && x > qx) {
                     qx = x;
-                    m = a.x > b.x ? p : a.next;
+                    // The edge's left end: its right end may lie right of the
+                    // hole, and a bridge there would cross the hole.
+                    m = a.x < b.x ? p : a.next;
                     if (x == hx) {
                         return PickCopy(m, hx, hy);
                     }
@@ -565,6 +575,82 @@ private:
         return true;
     }
 
+    // An ear of a careful cut: 1 for a corner that cuts off part of the face,
+    // -1 for a corner of a part the loop winds around the other way (a loop
+    // crossing itself makes such parts; their triangles are turned to face
+    // the front), 0 for no ear. The triangle must hold no other corner, no
+    // edge may cross its new edge, and the loop must wind around its middle
+    // the way the corner turns.
+    int CarefulEar(std::uint32_t i, std::size_t count)
+    {
+        const double turn = Turn(i);
+        if (turn == 0.0 || (turn > 0.0 && !IsEar(i)) || !Spend(count)) {
+            return 0;
+        }
+        const Node& b = m_nodes[i];
+        const Node& a = m_nodes[turn > 0.0 ? b.prev : b.next];
+        const Node& c = m_nodes[turn > 0.0 ? b.next : b.prev];
+        const double mx = (a.x + b.x + c.x) / 3.0;
+        const double my = (a.y + b.y + c.y) / 3.0;
+        int winding = 0;
+        const std::uint32_t start = b.next;
+        std::uint32_t p = start;
+        do {
+            const Node& n = m_nodes[p];
+            const Node& e = m_nodes[n.next];
+            if (n.y <= my) {
+                if (e.y > my && Orient(n.x, n.y, e.x, e.y, mx, my) > 0.0) {
+                    ++winding;
+                }
+            } else if (e.y <= my && Orient(n.x, n.y, e.x, e.y, mx, my) < 0.0) {
+                --winding;
+            }
+            if (p != start && p != b.prev) {
+                if (Crosses(a, c, n, e)) {
+                    return 0;
+                }
+                if (!SameSpot(n, a) && !SameSpot(n, b) && !SameSpot(n, c) &&
+                    InTriangle(a.x, a.y, b.x, b.y, c.x, c.y, n.x, n.y)) {
+                    return 0;
+                }
+            }
+            p = n.next;
+        } while (p != start);
+        if (turn > 0.0) {
+            return winding > 0 ? 1 : 0;
+        }
+        return winding < 0 ? -1 : 0;
+    }
+
+    // Whether segments pq and rs cross at a point inside both.
+    static bool Crosses(const Node& p, const Node& q, const Node& r, const Node& s)
+    {
+        const double d1 = Orient(p.x, p.y, q.x, q.y, r.x, r.y);
+        const double d2 = Orient(p.x, p.y, q.x, q.y, s.x, s.y);
+        const double d3 = Orient(r.x, r.y, s.x, s.y, p.x, p.y);
+        const double d4 = Orient(r.x, r.y, s.x, s.y, q.x, q.y);
+        return ((d1 > 0.0 && d2 < 0.0) || (d1 < 0.0 && d2 > 0.0)) && ((d3 > 0.0 && d4 < 0.0) || (d3 < 0.0 && d4 > 0.0));
+    }
+
+    // The corner whose cut changes the least area: where no corner is a
+    // true ear, cutting it spoils the cover least.
+    std::uint32_t Flattest(std::uint32_t start)
+    {
+        std::uint32_t best = start;
+        double bestTurn = std::numeric_limits<double>::infinity();
+        std::uint32_t p = start;
+        do {
+            Spend(1);
+            const double turn = std::fabs(Turn(p));
+            if (turn < bestTurn) {
+                bestTurn = turn;
+                best = p;
+            }
+            p = m_nodes[p].next;
+        } while (p != start);
+        return best;
+    }
+
     std::uint32_t MostConvex(std::uint32_t start)
     {
         std::uint32_t best = start;
@@ -582,12 +668,15 @@ private:
         return best;
     }
 
-    void Clip(std::uint32_t i, std::vector<std::uint32_t>& out)
+    void Clip(std::uint32_t i, std::vector<std::uint32_t>& out, bool turned = false)
     {
+        if (!turned && Turn(i) < 0.0) {
+            m_flipped = true;
+        }
         Node& b = m_nodes[i];
-        out.push_back(m_nodes[b.prev].index);
+        out.push_back(m_nodes[turned ? b.next : b.prev].index);
         out.push_back(b.index);
-        out.push_back(m_nodes[b.next].index);
+        out.push_back(m_nodes[turned ? b.prev : b.next].index);
         b.removed = true;
         m_nodes[b.prev].next = b.next;
         m_nodes[b.next].prev = b.prev;
@@ -608,6 +697,8 @@ private:
     double m_scaleX = 0.0;
     double m_scaleY = 0.0;
     bool m_outerReversed = false;
+    bool m_careful = false;
+    bool m_flipped = false;
     std::uint64_t m_budget = 0;
     static constexpr std::uint64_t kBridgeBudget = 400'000'000;
     static constexpr std::uint32_t kNoNode = std::numeric_limits<std::uint32_t>::max();
@@ -624,21 +715,16 @@ private:
 
 } // namespace
 
-bool TriangulatePolygon(std::span<const Point2> points, std::span<const std::size_t> loopSizes,
-                        std::vector<std::uint32_t>& indices)
+namespace {
+
+// One cut of the polygon; returns whether a triangle came out turned.
+bool Cut(std::span<const Point2> points, std::span<const std::size_t> loopSizes, bool careful,
+         std::vector<std::uint32_t>& indices)
 {
-    std::size_t total = 0;
-    for (const std::size_t size : loopSizes) {
-        if (size < 3) {
-            return false;
-        }
-        total += size;
-    }
-    if (loopSizes.empty() || total != points.size() ||
-        total > std::numeric_limits<std::uint32_t>::max() / 4) {
-        return false;
-    }
     Cutter cutter(points);
+    if (careful) {
+        cutter.SetCareful();
+    }
     const std::uint32_t outer = cutter.LinkLoop(0, loopSizes[0], true);
     const std::size_t loops = loopSizes.size();
     std::vector<std::uint32_t> holes;
@@ -706,6 +792,31 @@ bool TriangulatePolygon(std::span<const Point2> points, std::span<const std::siz
         for (std::size_t t = before; t + 2 < indices.size(); t += 3) {
             std::swap(indices[t + 1], indices[t + 2]);
         }
+    }
+    return cutter.Flipped();
+}
+
+} // namespace
+
+bool TriangulatePolygon(std::span<const Point2> points, std::span<const std::size_t> loopSizes,
+                        std::vector<std::uint32_t>& indices)
+{
+    std::size_t total = 0;
+    for (const std::size_t size : loopSizes) {
+        if (size < 3) {
+            return false;
+        }
+        total += size;
+    }
+    if (loopSizes.empty() || total != points.size() ||
+        total > std::numeric_limits<std::uint32_t>::max() / 4) {
+        return false;
+    }
+    const std::size_t before = indices.size();
+    if (Cut(points, loopSizes, false, indices)) {
+        // Some loop touches or crosses itself: cut again with care.
+        indices.resize(before);
+        Cut(points, loopSizes, true, indices);
     }
     return true;
 }

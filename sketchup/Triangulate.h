@@ -25,9 +25,11 @@ struct Point2 {
 // each other are joined there, not bridged: only a group of touching holes
 // clear of the outer loop takes a bridge, so the count is then P + 2B - 2
 // for B such groups (and free holes), the areas still adding up to the
-// face's. A polygon that is not simple still gets that many triangles,
-// some of them then overlapping or flat. Returns false (appending nothing)
-// for loops of fewer than 3 points.
+// face's. A loop that crosses itself (thin faces do within rounding)
+// encloses parts wound the other way: each is covered once too, its
+// triangles turned to the outline's winding. Input tangled past that still
+// gets that many triangles, some of them then overlapping or flat. Returns
+// false (appending nothing) for loops of fewer than 3 points.
 bool TriangulatePolygon(std::span<const Point2> points, std::span<const std::size_t> loopSizes,
                         std::vector<std::uint32_t>& indices);
 

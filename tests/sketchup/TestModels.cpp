@@ -35,6 +35,13 @@ std::string ScratchFolder::Write(const std::string& name, const std::vector<std:
     return Write(name, std::string(bytes.begin(), bytes.end()));
 }
 
+std::string SharedModelPath(const std::string& name)
+{
+    const std::filesystem::path path = std::filesystem::path(TRIVANE_SHARED_DIR) / "fixtures" / "models" / name;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) ? path.string() : std::string();
+}
+
 std::vector<std::uint8_t> ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

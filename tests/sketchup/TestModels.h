@@ -29,6 +29,10 @@ private:
 
 std::vector<std::uint8_t> ReadFile(const std::string& path);
 
+// Path of a small model of the shared fixtures (fixtures/models beside the
+// project); empty when it is absent.
+std::string SharedModelPath(const std::string& name);
+
 // An open model released at the end.
 class OpenModel {
 public:

@@ -1,14 +1,20 @@
 // Triangulation: P + 2H - 2 triangles, counter-clockwise, areas adding up to
-// the polygon's, none flat, for convex, concave and holed outlines.
+// the polygon's, none flat, for convex, concave and holed outlines, random
+// thin and holed polygons in 3D, and a thin loop that crosses itself.
+#include "TestModels.h"
+
 #include "sketchup/FaceGeometry.h"
+#include "sketchup/ModelFile.h"
 #include "sketchup/Triangulate.h"
 #include "sketchup/Vector3.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <random>
 
 namespace {
 
@@ -68,6 +74,9 @@ std::vector<Polygon> Cases()
         {"collinear outline points and a hole",
          {{{0, 0}, {2, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 2}}, {{1, 1}, {1, 3}, {3, 3}, {3, 1}}}},
         {"clockwise outline", {{{0, 0}, {0, 1}, {1, 1}, {1, 0}}}},
+        // The ray left from the hole meets an edge whose far end lies right
+        // of the hole: the bridge must go to the near end.
+        {"hole in a wedge", {{{0, 0}, {10, -1}, {10, 1}}, {{5, 0.1}, {6, 0.3}, {6, -0.2}}}},
         {"1000-gon", {Circle(0, 0, 1, 1000, false)}},
     };
     // A star (every other point inside) and a comb: many reflex corners.
@@ -334,6 +343,273 @@ TEST(Triangulate, LargeTangledInputFinishes)
     indices.clear();
     ASSERT_TRUE(sk::TriangulatePolygon(fan, fanSizes, indices));
     EXPECT_EQ(indices.size(), 3 * (fan.size() - 2));
+}
+
+} // namespace
+
+namespace {
+
+// Random simple polygons: star-shaped outlines, thin zigzag sheets, and
+// outlines with holes, squeezed, scaled and placed in 3D planes.
+class RandomPolygons {
+public:
+    explicit RandomPolygons(std::uint64_t seed) : m_random(seed) {}
+
+    double Uniform() { return std::uniform_real_distribution<double>(0.0, 1.0)(m_random); }
+
+    // A loop around (cx, cy) whose radius wanders between rMin and rMax.
+    std::vector<Point2> Star(double cx, double cy, double rMin, double rMax, int n, bool clockwise)
+    {
+        std::vector<Point2> loop;
+        for (int i = 0; i < n; ++i) {
+            const double a = (i + 0.6 * (Uniform() - 0.5)) * 2 * std::numbers::pi / n;
+            const double r = rMin + (rMax - rMin) * Uniform();
+            loop.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+        }
+        if (clockwise) {
+            std::reverse(loop.begin(), loop.end());
+        }
+        return loop;
+    }
+
+    // A zigzag line and the same line lifted by `thickness`: a bent sheet.
+    std::vector<Point2> Sheet(int n, double thickness)
+    {
+        std::vector<Point2> bottom;
+        double x = 0;
+        for (int i = 0; i < n; ++i) {
+            x += 0.01 + Uniform();
+            bottom.push_back({x, (Uniform() - 0.5) * 20});
+        }
+        std::vector<Point2> loop = bottom;
+        for (auto it = bottom.rbegin(); it != bottom.rend(); ++it) {
+            loop.push_back({it->x, it->y + thickness});
+        }
+        return loop;
+    }
+
+    std::vector<std::vector<Point2>> Next(int kind)
+    {
+        std::vector<std::vector<Point2>> loops;
+        if (kind == 0) {
+            loops.push_back(Star(0, 0, 0.05 + 0.9 * Uniform(), 1, 3 + static_cast<int>(Uniform() * 60), Uniform() < 0.5));
+        } else if (kind == 1) {
+            loops.push_back(Sheet(2 + static_cast<int>(Uniform() * 30), std::pow(10, -1 - 4 * Uniform())));
+        } else {
+            // Holes well inside the outline's inner radius, clear of each other.
+            loops.push_back(Star(0, 0, 0.9, 1, 12 + static_cast<int>(Uniform() * 40), false));
+            const int holes = 1 + static_cast<int>(Uniform() * 4);
+            for (int h = 0; h < holes; ++h) {
+                loops.push_back(Star(-0.5 + 0.35 * h, (Uniform() - 0.5) * 0.5, 0.02, 0.15,
+                                     3 + static_cast<int>(Uniform() * 10), Uniform() < 0.7));
+            }
+        }
+        // Squeezed along one axis (down to a thousandth), turned and scaled.
+        const double scale = std::pow(10, -3 + 6 * Uniform());
+        const double squeeze = Uniform() < 0.3 ? std::pow(10, -3 * Uniform()) : 1.0;
+        const double turn = Uniform() * 2 * std::numbers::pi;
+        for (auto& loop : loops) {
+            for (Point2& p : loop) {
+                const double x = p.x * scale;
+                const double y = p.y * scale * squeeze;
+                p = {x * std::cos(turn) - y * std::sin(turn), x * std::sin(turn) + y * std::cos(turn)};
+            }
+        }
+        return loops;
+    }
+
+private:
+    std::mt19937_64 m_random;
+};
+
+double Orientation(const Point2& a, const Point2& b, const Point2& c)
+{
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+// Whether segments ab and cd cross at a point inside both.
+bool SegmentsCross(const Point2& a, const Point2& b, const Point2& c, const Point2& d)
+{
+    const double d1 = Orientation(a, b, c);
+    const double d2 = Orientation(a, b, d);
+    const double d3 = Orientation(c, d, a);
+    const double d4 = Orientation(c, d, b);
+    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+// Every random polygon, put in a random plane in 3D, is covered exactly by
+// its triangles: all face the front, their areas add up to the polygon's,
+// each lies inside it, none crosses an edge, and every vertex is used.
+TEST(Triangulate, RandomPolygonsAreCoveredExactly)
+{
+    RandomPolygons random(20261213);
+    for (int i = 0; i < 3000; ++i) {
+        const int kind = i % 3;
+        const auto loops = random.Next(kind);
+        SCOPED_TRACE("polygon " + std::to_string(i) + ", kind " + std::to_string(kind));
+        // A random orthonormal frame (u, v, n) and a far-away origin.
+        const sk::Point3 axis{random.Uniform() - 0.5, random.Uniform() - 0.5, random.Uniform() - 0.5};
+        const sk::Point3 n = axis * (1 / sk::Length(axis));
+        const sk::Point3 helper = std::fabs(n.x) < 0.5 ? sk::Point3{1, 0, 0} : sk::Point3{0, 1, 0};
+        sk::Point3 u = sk::Cross(helper, n);
+        u = u * (1 / sk::Length(u));
+        const sk::Point3 v = sk::Cross(n, u);
+        const sk::Point3 origin{random.Uniform() * 100, random.Uniform() * 100, random.Uniform() * 100};
+        auto place = [&](const std::vector<Point2>& loop) {
+            std::vector<sk::Point3> out;
+            for (const Point2& p : loop) {
+                out.push_back(origin + u * p.x + v * p.y);
+            }
+            return out;
+        };
+        sk::Face face;
+        face.outer = place(loops[0]);
+        for (std::size_t h = 1; h < loops.size(); ++h) {
+            face.inner.push_back(place(loops[h]));
+        }
+        std::vector<Point2> points;
+        for (const auto& loop : loops) {
+            points.insert(points.end(), loop.begin(), loop.end());
+        }
+        std::vector<std::uint32_t> indices;
+        const sk::Point3 normal = sk::FaceNormal(face);
+        ASSERT_TRUE(sk::TriangulateFace(face, normal, indices));
+        ASSERT_EQ(indices.size(), 3 * (points.size() + 2 * (loops.size() - 1) - 2));
+
+        double extent = 0;
+        for (const Point2& p : points) {
+            extent = std::max({extent, std::fabs(p.x), std::fabs(p.y)});
+        }
+        double expected = std::fabs(SignedArea(loops[0]));
+        for (std::size_t h = 1; h < loops.size(); ++h) {
+            expected -= std::fabs(SignedArea(loops[h]));
+        }
+        // The 3D points carry rounding of the origin's size into the plane.
+        const double slack = 1e-12 * (extent + 100) * extent * static_cast<double>(points.size());
+        double sum = 0;
+        std::vector<int> used(points.size(), 0);
+        for (std::size_t t = 0; t < indices.size(); t += 3) {
+            const Point2& a = points[indices[t]];
+            const Point2& b = points[indices[t + 1]];
+            const Point2& c = points[indices[t + 2]];
+            const double area = 0.5 * Orientation(a, b, c) * (sk::Dot(sk::Cross(u, v), normal) > 0 ? 1 : -1);
+            ASSERT_GT(area, -slack) << "triangle " << t / 3 << " faces the back";
+            sum += std::fabs(area);
+            for (int k = 0; k < 3; ++k) {
+                used[indices[t + k]] = 1;
+            }
+            const Point2 centre{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3};
+            if (std::fabs(area) > slack) {
+                EXPECT_TRUE(InsideFace(loops, centre)) << "triangle " << t / 3 << " lies outside";
+            }
+            // No edge of the triangle crosses an edge of the polygon.
+            std::size_t first = 0;
+            for (const auto& loop : loops) {
+                for (std::size_t k = 0; k < loop.size(); ++k) {
+                    const Point2& p = loop[k];
+                    const Point2& q = loop[(k + 1) % loop.size()];
+                    ASSERT_FALSE(SegmentsCross(a, b, p, q) || SegmentsCross(b, c, p, q) || SegmentsCross(c, a, p, q))
+                        << "triangle " << t / 3 << " crosses the edge from point " << first + k;
+                }
+                first += loop.size();
+            }
+        }
+        EXPECT_NEAR(sum, expected, slack) << "triangles overlap or leave a gap";
+        EXPECT_EQ(std::count(used.begin(), used.end(), 0), 0) << "a vertex was left out";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Winding number of a closed loop around p.
+int Winding(const std::vector<Point2>& loop, const Point2& p)
+{
+    int winding = 0;
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+        const Point2& a = loop[i];
+        const Point2& b = loop[(i + 1) % loop.size()];
+        if (a.y <= p.y) {
+            if (b.y > p.y && Orientation(a, b, p) > 0) {
+                ++winding;
+            }
+        } else if (b.y <= p.y && Orientation(a, b, p) < 0) {
+            --winding;
+        }
+    }
+    return winding;
+}
+
+// A hat-section profile of thin sheet from a user's file. Its loop crosses
+// itself twice within 0.005 inch, so the flanges wind against the rest: the
+// triangles cover every part the loop winds around once, all facing the
+// front, and none of the hollow inside the hat.
+TEST(Triangulate, ThinFaceCrossingItselfIsCoveredOnce)
+{
+    const std::string path = sktest::SharedModelPath("thin_concave_face.json");
+    if (path.empty()) {
+        GTEST_SKIP() << "shared model fixtures are not available";
+    }
+    const sk::LoadResult loaded = sk::LoadModelFile(path);
+    ASSERT_TRUE(loaded.model) << loaded.error;
+    const sk::Face& face = loaded.model->entities[0].faces.at(0);
+    const sk::Point3 normal = sk::FaceNormal(face);
+    std::vector<std::uint32_t> indices;
+    ASSERT_TRUE(sk::TriangulateFace(face, normal, indices));
+    ASSERT_EQ(indices.size(), 3 * (face.outer.size() - 2));
+
+    // The face lies in y = 0; (x, z) are its plane coordinates.
+    std::vector<Point2> loop;
+    for (const sk::Point3& p : face.outer) {
+        ASSERT_EQ(p.y, 0.0);
+        loop.push_back({p.x, p.z});
+    }
+    double area = 0;
+    std::vector<int> used(loop.size(), 0);
+    std::vector<std::array<Point2, 3>> triangles;
+    for (std::size_t t = 0; t < indices.size(); t += 3) {
+        const sk::Point3 cross = sk::Cross(face.outer[indices[t + 1]] - face.outer[indices[t]],
+                                           face.outer[indices[t + 2]] - face.outer[indices[t]]);
+        EXPECT_GT(sk::Dot(cross, normal), 0.0) << "triangle " << t / 3 << " faces the back";
+        area += 0.5 * sk::Length(cross);
+        std::array<Point2, 3> triangle;
+        for (int k = 0; k < 3; ++k) {
+            used[indices[t + k]] = 1;
+            triangle[k] = loop[indices[t + k]];
+        }
+        triangles.push_back(triangle);
+    }
+    EXPECT_EQ(std::count(used.begin(), used.end(), 0), 0) << "a vertex was left out";
+    // Without a point where the edges cross, slivers next to the crossings
+    // may lie outside or overlap a neighbour; they stay below 0.1 % of the area.
+    double astray = 0;
+    for (std::size_t t = 0; t < triangles.size(); ++t) {
+        const auto& [a, b, c] = triangles[t];
+        const Point2 centre{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3};
+        bool overlaps = false;
+        for (std::size_t o = 0; o < triangles.size(); ++o) {
+            overlaps = overlaps || (o != t && StrictlyInside(triangles[o][0], triangles[o][1], triangles[o][2], centre));
+        }
+        if (Winding(loop, centre) == 0 || overlaps) {
+            astray += 0.5 * std::fabs(Orientation(a, b, c));
+        }
+    }
+    EXPECT_LT(astray, 0.001 * area);
+    // The area the loop winds around, measured on a fine grid: the hat's
+    // walls and top (0.0678 in²) and its flanges (0.0256 in²).
+    double low = 0.0, high = 3.0017, bottom = 0.0, top = 1.5748;
+    const int steps = 2000;
+    double covered = 0;
+    for (int i = 0; i < steps; ++i) {
+        for (int j = 0; j < steps; ++j) {
+            const Point2 p{low + (high - low) * (i + 0.5) / steps, bottom + (top - bottom) * (j + 0.5) / steps};
+            covered += Winding(loop, p) != 0 ? 1 : 0;
+        }
+    }
+    covered *= (high - low) * (top - bottom) / (static_cast<double>(steps) * steps);
+    EXPECT_NEAR(area, covered, 0.01 * covered);
+    EXPECT_NEAR(area, 0.0934, 0.001);
 }
 
 } // namespace
