@@ -65,6 +65,12 @@ struct TexturePlacement {
     std::array<double, 12> map{};
 };
 
+// A plane: the points p with Dot(normal, p) + offset == 0, in inches.
+struct Plane {
+    Point3 normal;
+    double offset = 0.0;
+};
+
 struct FaceSide {
     Index material = kNone;                   // into Model::materials
     HeapOptional<TexturePlacement> placement;  // none: the default projection
@@ -77,6 +83,7 @@ struct Face {
     FaceSide back;
     bool hidden = false;
     Index layer = 0;  // into Model::layers; 0 is "Layer0"
+    HeapOptional<Plane> plane;  // as the file stored it, where that differs from the outer loop's
 };
 
 struct Instance {

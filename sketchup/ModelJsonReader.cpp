@@ -565,7 +565,7 @@ private:
         if (!item.IsObject()) {
             return Fail("a face must be an object");
         }
-        if (!OnlyKeys(item, {"outer", "holes", "front", "back", "hidden", "layer"}) ||
+        if (!OnlyKeys(item, {"outer", "holes", "plane", "front", "back", "hidden", "layer"}) ||
             !ReadBool(item, "hidden", face.hidden) || !ReadLayerOf(item, face.layer) ||
             !ReadSide(item, "front", face.front) || !ReadSide(item, "back", face.back)) {
             return false;
@@ -579,6 +579,16 @@ private:
             if (!ReadLoop(*outer, face.outer)) {
                 return false;
             }
+        }
+        if (const MaybeJson plane = Find(item, "plane")) {
+            std::array<double, 4> numbers{};
+            if (!ReadNumbers(*plane, "\"plane\"", numbers)) {
+                return false;
+            }
+            if (numbers[0] == 0.0 && numbers[1] == 0.0 && numbers[2] == 0.0) {
+                return Fail("a face's \"plane\" needs a normal that is not zero");
+            }
+            face.plane = Plane{{numbers[0], numbers[1], numbers[2]}, numbers[3]};
         }
         bool ok = true;
         const MaybeJson holes = FindArray(item, "holes", ok);

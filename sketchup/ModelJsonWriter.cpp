@@ -270,6 +270,12 @@ private:
                 }
                 m_out += ']';
             }
+            if (face.plane) {
+                const Plane& plane = *face.plane;
+                const double numbers[] = {plane.normal.x, plane.normal.y, plane.normal.z, plane.offset};
+                m_out += ",\"plane\":";
+                Numbers(numbers, 4);
+            }
             WriteSide("front", face.front);
             WriteSide("back", face.back);
             Common(face.hidden, face.layer);

@@ -267,37 +267,22 @@ private:
         if (m_points > ModelLimits::kMaxPoints) {
             return Fail(where.Text() + ": the model has too many points");
         }
-        // Size of the face, to scale the tolerances.
-        Point3 low = face.outer.front();
-        Point3 high = low;
-        for (const Point3& p : face.outer) {
-            low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
-            high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
-        }
-        const double extent = std::max(Length(high - low), 1e-300);
-        const Point3 normal = FaceNormal(face);
-        const double outerArea = 0.5 * Length(NewellVector(face.outer));
-        if (Length(normal) == 0.0 || !(outerArea > 1e-12 * extent * extent)) {
-            return Fail(where.Text() + ": zero area");
-        }
-        const double tolerance = std::max(1e-3, 1e-6 * extent);
-        const Point3 origin = face.outer.front();
-        auto planar = [&](const std::vector<Point3>& loop) {
-            return std::all_of(loop.begin(), loop.end(),
-                               [&](const Point3& p) { return std::fabs(Dot(p - origin, normal)) <= tolerance; });
-        };
-        if (!planar(face.outer)) {
-            return Fail(where.Text() + ": outer loop not planar");
-        }
-        for (std::size_t h = 0; h < face.inner.size(); ++h) {
-            if (!planar(face.inner[h])) {
-                return Fail(where.Part(" hole", h).Text() + ": not in the face's plane");
-            }
-            if (!(0.5 * Length(NewellVector(face.inner[h])) > 1e-12 * extent * extent)) {
-                return Fail(where.Part(" hole", h).Text() + ": zero area");
+        if (face.plane) {
+            const Plane& plane = *face.plane;
+            if (!FinitePoint(plane.normal) || !Finite(plane.offset) || Length(plane.normal) == 0.0) {
+                return Fail(where.Text() + ": plane needs a finite normal that is not zero");
             }
         }
-        return true;
+        const FaceCheck shape = CheckFaceShape(face);
+        if (shape.flaw == FaceFlaw::None) {
+            return true;
+        }
+        const Place loop = shape.hole == SIZE_MAX ? where : where.Part(" hole", shape.hole);
+        if (shape.flaw == FaceFlaw::NoArea) {
+            return Fail(loop.Text() + ": zero area");
+        }
+        return Fail(shape.hole == SIZE_MAX ? where.Text() + ": outer loop not planar"
+                                           : loop.Text() + ": not in the face's plane");
     }
 
     bool CheckEntities()

@@ -47,8 +47,8 @@ std::vector<std::vector<std::int64_t>> SimpleCycles(const std::vector<std::int64
     return cycles;
 }
 
-// Twice the area enclosed, signed along the normal.
-double SignedArea(const std::vector<Point3>& points, const Point3& normal)
+// Newell's vector of a loop: along its normal, twice the area enclosed long.
+Point3 Newell(const std::vector<Point3>& points)
 {
     Point3 n;
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -58,21 +58,39 @@ double SignedArea(const std::vector<Point3>& points, const Point3& normal)
         n.y += (a.z - b.z) * (a.x + b.x);
         n.z += (a.x - b.x) * (a.y + b.y);
     }
-    return n.x * normal.x + n.y * normal.y + n.z * normal.z;
+    return n;
+}
+
+// Keeps the stored plane on the face where its normal is not the outer loop's
+// own: within 1e-9 the two planes part by less than a millionth of the plane
+// tolerance across any face a model holds, so the loop's plane stands in.
+void KeepPlane(const Plane& plane, const Point3& unit, const Point3& newell, Face& face)
+{
+    const double length = std::sqrt(newell.x * newell.x + newell.y * newell.y + newell.z * newell.z);
+    const Point3 own{newell.x / length, newell.y / length, newell.z / length};
+    constexpr double kSame = 1e-9;
+    if (!std::isfinite(plane.offset)) {
+        return;
+    }
+    if (std::fabs(own.x - unit.x) > kSame || std::fabs(own.y - unit.y) > kSame || std::fabs(own.z - unit.z) > kSame) {
+        face.plane = plane;
+    }
 }
 
 } // namespace
 
 void AppendFaces(std::span<const std::vector<std::int64_t>> loops,
-                 const std::function<Point3(std::int64_t)>& position, const Point3& normal, const Face& prototype,
+                 const std::function<Point3(std::int64_t)>& position, const Plane& plane, const Face& prototype,
                  std::vector<Face>& out)
 {
+    const Point3& normal = plane.normal;
     double length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
     Point3 unit = length > 0 ? Point3{normal.x / length, normal.y / length, normal.z / length} : Point3{};
 
     struct Part {
         std::vector<Point3> points;
         double area;
+        Point3 newell;
     };
     std::vector<Part> outers;
     std::vector<std::vector<Point3>> holes;
@@ -85,14 +103,15 @@ void AppendFaces(std::span<const std::vector<std::int64_t>> loops,
         for (std::int64_t v : cycle) {
             points.push_back(position(v));
         }
-        double area = SignedArea(points, unit);
+        const Point3 newell = Newell(points);
+        const double area = newell.x * unit.x + newell.y * unit.y + newell.z * unit.z;
         if (area == 0.0) {
             return;
         }
         // Parts of the outer loop that wind against the normal are holes
         // the walk reached through a bridge.
         if (outerLoop && area > 0) {
-            outers.push_back({std::move(points), area});
+            outers.push_back({std::move(points), area, newell});
         } else {
             holes.push_back(std::move(points));
         }
@@ -114,6 +133,7 @@ void AppendFaces(std::span<const std::vector<std::int64_t>> loops,
     for (std::size_t i = 0; i < outers.size(); ++i) {
         Face face = prototype;
         face.outer = std::move(outers[i].points);
+        KeepPlane(plane, unit, outers[i].newell, face);
         face.inner.clear();
         if (i == 0) {
             face.inner = std::move(holes);  // holes go with the largest part

@@ -14,11 +14,12 @@
 namespace sk::skp {
 
 // `loops[0]` is the outer loop, the rest are holes; `position` gives a
-// vertex's point; `normal` is the face's front normal. Appends one face for
-// each part of the outer loop (normally one), each a copy of `prototype` with
-// its loops set; parts with no area are dropped.
+// vertex's point; `plane` is the face's plane as stored, its normal the
+// front's. Appends one face for each part of the outer loop (normally one),
+// each a copy of `prototype` with its loops set and keeping the stored plane
+// where the part's own normal differs from it; parts with no area are dropped.
 void AppendFaces(std::span<const std::vector<std::int64_t>> loops,
-                 const std::function<Point3(std::int64_t)>& position, const Point3& normal, const Face& prototype,
+                 const std::function<Point3(std::int64_t)>& position, const Plane& plane, const Face& prototype,
                  std::vector<Face>& out);
 
 } // namespace sk::skp

@@ -96,8 +96,10 @@ std::int32_t LegacyWalker::ReadFace(std::size_t at)
     std::int32_t texCoords = Preamble();
     Draw draw = DrawingElement();
     std::size_t planeAt = in_.fileOffset();
-    Point3 normal{in_.f64(), in_.f64(), in_.f64()};
-    in_.f64();
+    Plane plane;
+    plane.normal = {in_.f64(), in_.f64(), in_.f64()};
+    plane.offset = in_.f64();
+    const Point3& normal = plane.normal;
     if (!std::isfinite(normal.x) || !std::isfinite(normal.y) || !std::isfinite(normal.z)) {
         throw SkpError("CFace plane is not finite", planeAt);
     }
@@ -154,7 +156,7 @@ std::int32_t LegacyWalker::ReadFace(std::size_t at)
     }
     std::vector<Face> faces;
     AppendFaces(
-        loops, [&](std::int64_t v) { return vertices_[static_cast<std::size_t>(v)]; }, normal, face, faces);
+        loops, [&](std::int64_t v) { return vertices_[static_cast<std::size_t>(v)]; }, plane, face, faces);
     faces_.push_back(std::move(faces));
     return static_cast<std::int32_t>(faces_.size() - 1);
 }

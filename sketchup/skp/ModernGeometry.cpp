@@ -118,8 +118,9 @@ void ModernWalker::ReadFace(const Rec& f, std::vector<Face>& out)
     if (back) {
         face.back.material = MaterialOf(*back);
     }
-    const auto plane = rec_.Doubles<4>(Records::Needed(f, planeRecord, kPlane));
-    Point3 normal{plane[0], plane[1], plane[2]};
+    const auto stored = rec_.Doubles<4>(Records::Needed(f, planeRecord, kPlane));
+    const Plane plane{{stored[0], stored[1], stored[2]}, stored[3]};
+    const Point3& normal = plane.normal;
     // The loops' buffers are kept from face to face. A face whose loops name
     // edges or vertices the file lacks, or do not close, is left out.
     std::size_t loopCount = 0;
@@ -174,7 +175,7 @@ void ModernWalker::ReadFace(const Rec& f, std::vector<Face>& out)
         }
     }
     AppendFaces(
-        std::span(loops_.data(), loopCount), [&](std::int64_t v) { return VertexAt(static_cast<std::uint64_t>(v), f.at); }, normal, face, out);
+        std::span(loops_.data(), loopCount), [&](std::int64_t v) { return VertexAt(static_cast<std::uint64_t>(v), f.at); }, plane, face, out);
 }
 
 } // namespace sk::skp::modern

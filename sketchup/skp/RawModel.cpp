@@ -1,7 +1,10 @@
 #include "sketchup/skp/RawModel.h"
 
+#include "sketchup/FaceGeometry.h"
 #include "sketchup/skp/SkpError.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace sk::skp {
@@ -179,6 +182,40 @@ SkpCounts CountModel(const Model& model)
     counts.definitions = model.definitions.size();
     CountShared(model.materials, model.layers, model.skipped, counts);
     return counts;
+}
+
+namespace {
+
+bool Judgeable(const std::vector<Point3>& loop)
+{
+    return loop.size() >= 3 && std::all_of(loop.begin(), loop.end(), [](const Point3& p) {
+               return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+           });
+}
+
+void SkipUnusable(std::vector<Face>& faces, SkipCounts& skipped)
+{
+    std::erase_if(faces, [&skipped](const Face& face) {
+        if (!Judgeable(face.outer) || !std::all_of(face.inner.begin(), face.inner.end(), Judgeable)) {
+            return false;
+        }
+        switch (CheckFaceShape(face).flaw) {
+        case FaceFlaw::None: return false;
+        case FaceFlaw::NoArea: skipped.Add(SkipReason::FaceWithoutArea); return true;
+        case FaceFlaw::NotPlanar: skipped.Add(SkipReason::FaceNotPlanar); return true;
+        }
+        return false;
+    });
+}
+
+} // namespace
+
+void SkipUnusableFaces(RawModel& raw)
+{
+    SkipUnusable(raw.root.faces, raw.skipped);
+    for (RawDefinition& definition : raw.definitions) {
+        SkipUnusable(definition.entities.faces, raw.skipped);
+    }
 }
 
 void AssembleModel(RawModel&& raw, Model& model)

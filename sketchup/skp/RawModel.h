@@ -60,6 +60,12 @@ SkpCounts CountRaw(const RawModel& raw);
 // components only; every group's collection counts its faces).
 SkpCounts CountModel(const Model& model);
 
+// Leaves out the faces that cannot be drawn (no area, or points no plane
+// holds), counted in raw.skipped, so that the model checks pass on the rest.
+// Loops the checks refuse outright (too short, points not finite) are kept
+// for them to name.
+void SkipUnusableFaces(RawModel& raw);
+
 // Builds the model: component definitions keep one collection each, every
 // group gets a collection of its own. Throws SkpError on a definition cycle
 // or when the expanded model grows past sane limits.

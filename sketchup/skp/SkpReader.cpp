@@ -63,6 +63,7 @@ bool ReadSkpCounted(const std::uint8_t* data, std::size_t size, Model& model, st
         if (raw.layers.empty()) {
             raw.layers.push_back({u"Layer0", true});
         }
+        SkipUnusableFaces(raw);
         if (counts) {
             *counts = CountRaw(raw);
         }

@@ -3,6 +3,7 @@
 #include "TestModels.h"
 
 #include "sketchup/Base64.h"
+#include "sketchup/FaceGeometry.h"
 #include "sketchup/ModelFile.h"
 #include "sketchup/ModelGenerator.h"
 #include "sketchup/ModelJson.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 using namespace sktest;
@@ -115,6 +117,10 @@ TEST(Loader, BadFilesAreRefusedWithAReason)
          "not in the face's plane"},
         {"hole of zero area", Faces(R"({"outer": [[0,0,0],[4,0,0],[4,4,0],[0,4,0]], "holes": [[[1,1,0],[2,1,0],[3,1,0]]]})"),
          "zero area"},
+        {"plane of 3 numbers", Faces(R"({"outer": [[0,0,0],[1,0,0],[0,1,0]], "plane": [0,0,1]})"),
+         "\"plane\" must be an array of 4 numbers"},
+        {"plane without a normal", Faces(R"({"outer": [[0,0,0],[1,0,0],[0,1,0]], "plane": [0,0,0,1]})"),
+         "normal that is not zero"},
         {"unknown face field", Faces(R"({"outer": [[0,0,0],[1,0,0],[0,1,0]], "hiden": true})"),
          "unknown field \"hiden\""},
         {"groups nested too deeply", deep, "nested too deeply"},
@@ -191,6 +197,69 @@ TEST(Loader, WriterAndReaderRoundTrip)
     const auto again = LoadText(sk::WriteModelJson(model, pretty));
     ASSERT_NE(again.model, nullptr) << again.error;
     EXPECT_EQ(sk::WriteModelJson(*again.model), text);
+}
+
+// A face keeps the plane it was given: it gives the face normal, is written
+// back, and holds points a little off it.
+TEST(Loader, FacePlaneIsKeptAndWrittenBack)
+{
+    const auto result = LoadText(Faces(
+        R"({"outer": [[0,0,0],[10,0,0.0004],[10,0.05,0],[0,0.05,-0.0004]], "plane": [0,0,-2,0.0]})"));
+    ASSERT_NE(result.model, nullptr) << result.error;
+    const sk::Face& face = result.model->entities[0].faces[0];
+    ASSERT_TRUE(face.plane);
+    EXPECT_EQ(face.plane->normal.z, -2.0);
+    const sk::Point3 normal = sk::FaceNormal(face);
+    EXPECT_EQ(normal.z, -1.0);
+    const std::string text = sk::WriteModelJson(*result.model);
+    EXPECT_NE(text.find("\"plane\":[0,0,-2,0]"), std::string::npos) << text;
+    const auto again = LoadText(text);
+    ASSERT_NE(again.model, nullptr) << again.error;
+    EXPECT_EQ(sk::WriteModelJson(*again.model), text);
+}
+
+// A C-channel section from a user's file, two points 0.000323 inch below the
+// rest: the plane through its first point tilts 0.003 rad on so thin a shape
+// and puts other points 0.006 inch off, yet every point lies within SketchUp's
+// tolerance of the plane z = 0. It opens, and its triangles cover its area.
+TEST(Loader, NearPlanarThinFaceOpensAndConverts)
+{
+    const std::string path = SharedModelPath("near_planar_channel.json");
+    if (path.empty()) {
+        GTEST_SKIP() << "shared model fixtures are not available";
+    }
+    OpenModel model(path);
+    ASSERT_EQ(model.result, SU_OK);
+    std::size_t count = 0;
+    ASSERT_EQ(SUEntitiesGetNumFaces(model.TopLevel(), &count), SU_OK);
+    ASSERT_EQ(count, 1u);
+    SUFaceHandle face{};
+    ASSERT_EQ(SUEntitiesGetFaces(model.TopLevel(), 1, &face, &count), SU_OK);
+    Mesh mesh;
+    ASSERT_EQ(SUMeshHelperCreate(face, &mesh.handle), SU_OK);
+    const auto vertices = mesh.Vertices();
+    const auto indices = mesh.Indices();
+    ASSERT_EQ(vertices.size(), 14u);
+    ASSERT_EQ(indices.size(), 3u * 12);
+    // The loop's area seen along z.
+    double expected = 0;
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const SUPoint3D& a = vertices[i];
+        const SUPoint3D& b = vertices[(i + 1) % vertices.size()];
+        expected += 0.5 * (a.x * b.y - b.x * a.y);
+    }
+    double area = 0;
+    for (std::size_t t = 0; t < indices.size(); t += 3) {
+        const SUPoint3D& a = vertices[indices[t]];
+        const SUPoint3D& b = vertices[indices[t + 1]];
+        const SUPoint3D& c = vertices[indices[t + 2]];
+        const double z = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        // Triangles along the edge whose ends dip stand on end: flat seen along z.
+        EXPECT_GE(z * expected, 0.0) << "triangle " << t / 3 << " is turned";
+        area += 0.5 * std::fabs(z);
+    }
+    EXPECT_NEAR(area, std::fabs(expected), 1e-9);
+    EXPECT_NEAR(std::fabs(expected), 0.3633, 0.0001);
 }
 
 // A model file is read in pieces straight from the disk: every verdict and

@@ -1,6 +1,8 @@
 // Whole-model checks on models built in memory, as the .skp reader hands them.
+#include "sketchup/FaceGeometry.h"
 #include "sketchup/ModelGenerator.h"
 #include "sketchup/ModelValidation.h"
+#include "sketchup/Vector3.h"
 
 #include <gtest/gtest.h>
 
@@ -107,15 +109,53 @@ TEST(Validation, RefusesBrokenModels)
     }
 }
 
-// Planarity allows SketchUp's own tolerance of a thousandth of an inch.
+// Planarity allows SketchUp's own tolerance of a thousandth of an inch off
+// the best plane. A unit square with one corner raised by h lies at best h/4
+// off a plane (the corners alternate above and below it), so the boundary
+// is h = 0.004; a face larger than 1000 inches may lie a millionth of its
+// size (the diagonal) off.
 TEST(Validation, PlanarityToleranceBoundary)
 {
+    struct Case {
+        double size;
+        double raised;
+        bool planar;
+    };
+    const Case cases[] = {
+        {1, 0.0039, true}, {1, 0.0041, false}, {1e4, 0.056, true}, {1e4, 0.057, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " raised " + std::to_string(c.raised));
+        sk::Model model = Base();
+        for (sk::Point3& p : model.entities[0].faces[0].outer) {
+            p = p * c.size;
+        }
+        model.entities[0].faces[0].outer[2].z = c.raised;
+        std::string error;
+        EXPECT_EQ(sk::ValidateModel(model, error), c.planar) << error;
+    }
+}
+
+// A thin face with points a little off its plane: the plane through one
+// point with the loop's normal tilts, the fitted or the stored plane holds
+// them all. A stored plane also gives the face normal.
+TEST(Validation, ThinFaceAFewThousandthsOffItsLoopPlane)
+{
     sk::Model model = Base();
-    model.entities[0].faces[0].outer[2].z = 0.0019;
+    sk::Face& face = model.entities[0].faces[0];
+    face.outer = {{0, 0, 0}, {10, 0, 0.0009}, {10, 0.02, 0}, {0, 0.02, -0.0009}};
     std::string error;
     EXPECT_TRUE(sk::ValidateModel(model, error)) << error;
-    model.entities[0].faces[0].outer[2].z = 0.0021;
+    face.plane = sk::Plane{{0, 0, 1}, 0};
+    EXPECT_TRUE(sk::ValidateModel(model, error)) << error;
+    EXPECT_EQ(sk::FaceNormal(face).z, 1.0);
+    face.outer[1].z = 0.01;
     EXPECT_FALSE(sk::ValidateModel(model, error));
+    EXPECT_NE(error.find("outer loop not planar"), std::string::npos) << error;
+    face.outer[1].z = 0.0;
+    face.plane = sk::Plane{{0, 0, std::nan("")}, 0};
+    EXPECT_FALSE(sk::ValidateModel(model, error));
+    EXPECT_NE(error.find("plane needs a finite normal"), std::string::npos) << error;
 }
 
 // A long chain of definitions is walked without recursion.

@@ -1,19 +1,23 @@
 // Loops that pass a vertex twice become simple loops.
 #include "sketchup/skp/FaceLoops.h"
+#include "sketchup/skp/RawModel.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
 // Vertex v of a grid: x = v % 10, y = v / 10.
 sk::Point3 Grid(std::int64_t v) { return {static_cast<double>(v % 10), static_cast<double>(v / 10), 0}; }
 
-std::vector<sk::Face> Faces(const std::vector<std::vector<std::int64_t>>& loops)
+std::vector<sk::Face> Faces(const std::vector<std::vector<std::int64_t>>& loops,
+                            const sk::Plane& plane = {{0, 0, 1}, 0})
 {
     std::vector<sk::Face> out;
     sk::Face prototype;
     prototype.layer = 0;
-    sk::skp::AppendFaces(loops, Grid, {0, 0, 1}, prototype, out);
+    sk::skp::AppendFaces(loops, Grid, plane, prototype, out);
     return out;
 }
 
@@ -43,6 +47,54 @@ TEST(SkpFaceLoops, SimpleLoopsAndDegenerateOnes)
     EXPECT_EQ(faces[0].inner.size(), 1u);
     EXPECT_TRUE(Faces({{0, 1, 0}}).empty());     // in and out again: no area
     EXPECT_TRUE(Faces({{0, 1, 2}}).empty());     // three points in a line
+}
+
+} // namespace
+
+namespace {
+
+// A face keeps the plane the file stored only where its normal is not the
+// outer loop's own; the loop's plane stands in for the rest.
+TEST(SkpFaceLoops, StoredPlaneKeptWhereItDiffersFromTheLoop)
+{
+    const auto same = Faces({{0, 1, 11, 10}}, {{0, 0, 2}, 0});
+    ASSERT_EQ(same.size(), 1u);
+    EXPECT_FALSE(same[0].plane);
+    const auto tilted = Faces({{0, 1, 11, 10}}, {{0, 1e-6, 1}, -0.5});
+    ASSERT_EQ(tilted.size(), 1u);
+    ASSERT_TRUE(tilted[0].plane);
+    EXPECT_EQ(tilted[0].plane->normal.y, 1e-6);
+    EXPECT_EQ(tilted[0].plane->offset, -0.5);
+}
+
+sk::Face Square(double raise)
+{
+    sk::Face face;
+    face.outer = {{0, 0, 0}, {1, 0, 0}, {1, 1, raise}, {0, 1, 0}};
+    return face;
+}
+
+// Faces no plane holds and faces without area are left out and counted
+// before the model is put together; loops the model checks refuse outright
+// stay for them to name.
+TEST(SkpFaceLoops, UnusableFacesAreSkippedAndCounted)
+{
+    sk::skp::RawModel raw;
+    sk::Face line;
+    line.outer = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+    sk::Face notFinite = Square(0);
+    notFinite.outer[1].x = std::nan("");
+    sk::Face holeOff = Square(0);
+    holeOff.inner = {{{0.2, 0.2, 0.5}, {0.2, 0.4, 0.5}, {0.4, 0.4, 0.5}}};
+    raw.root.faces = {Square(0), Square(0.5), line, notFinite};
+    raw.definitions.push_back({});
+    raw.definitions[0].entities.faces = {holeOff, Square(0.003)};
+    sk::skp::SkipUnusableFaces(raw);
+    EXPECT_EQ(raw.root.faces.size(), 2u);
+    EXPECT_EQ(raw.definitions[0].entities.faces.size(), 1u);
+    EXPECT_EQ(raw.skipped[sk::SkipReason::FaceNotPlanar], 2u);
+    EXPECT_EQ(raw.skipped[sk::SkipReason::FaceWithoutArea], 1u);
+    EXPECT_EQ(raw.skipped.Describe(), "2 faces (not planar), 1 face (no area)");
 }
 
 } // namespace
