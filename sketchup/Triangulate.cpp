@@ -245,7 +245,14 @@ public:
                 stop = after;
             }
         }
-        Clip(ear, out, m_careful && Turn(ear) < 0.0);
+        // The last triangle: a careful cut turns it like any other ear.
+        const Node& n = m_nodes[ear];
+        const double turn = Turn(ear);
+        const bool turned = m_careful && turn < 0.0;
+        m_flipped = m_flipped || (!m_careful && turn < 0.0);
+        out.push_back(m_nodes[turned ? n.next : n.prev].index);
+        out.push_back(n.index);
+        out.push_back(m_nodes[turned ? n.prev : n.next].index);
     }
 
     // Work spent so far; false once the budget is gone.

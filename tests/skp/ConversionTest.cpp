@@ -366,6 +366,7 @@ const char* const kUsersModels[] = {
     "interior_kitchen.skp",
     "ocl_playground.skp",
     "ornato_BALCAO_1_GAVETA_2_PORTAS.skp",
+    "sudhouse_house.skp",  // faces a little off their plane
 };
 
 INSTANTIATE_TEST_SUITE_P(Modern, ConvertedUsersModel, testing::ValuesIn(kUsersModels), TestName);
@@ -378,6 +379,13 @@ const char* const kUsersModels2016[] = {
     "ornato_Luminaria_Fluorescente.skp",
     "ornato_Plafon_Quadrado.skp",
     "more/ornato_Torneira_2.skp",
+    // Faces a little off their plane (Monocomando 1 is left out: one face 6
+    // inches long, 0.0009 inch off its plane, gives 0.1 % more triangle area
+    // than its loop encloses).
+    "ornato_Poltrona_1.skp",
+    "more/ornato_Cadeira_escritorio_1.skp",
+    "more/ornato_Colcha_Casal.skp",
+    "more/ornato_Perfumes.skp",
 };
 
 INSTANTIATE_TEST_SUITE_P(Legacy2016, ConvertedUsersModel, testing::ValuesIn(kUsersModels2016), TestName);

@@ -76,13 +76,19 @@ TEST_P(Library2016, ReadsThrough)
 
     sk::Model model;
     std::string error;
-    if (!sk::skp::ReadSkp(bytes.data(), bytes.size(), model, error)) {
-        // Faces a little off their plane are refused by the model checks for now.
-        ASSERT_TRUE(c.offPlane) << error;
-        EXPECT_NE(error.find("not planar"), std::string::npos) << error;
-        return;
-    }
+    ASSERT_TRUE(sk::skp::ReadSkp(bytes.data(), bytes.size(), model, error)) << error;
     EXPECT_EQ(skptest::CheckConsistent(model), "");
+    // Faces a little off their plane are kept with the plane the file stored
+    // (other files hold such faces too, just less far off).
+    std::size_t withPlane = 0;
+    for (const sk::Entities& list : model.entities) {
+        for (const sk::Face& face : list.faces) {
+            withPlane += face.plane ? 1 : 0;
+        }
+    }
+    if (c.offPlane) {
+        EXPECT_GT(withPlane, 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Library2016, testing::ValuesIn(kCases), [](const testing::TestParamInfo<Case>& info) {
