@@ -1,5 +1,7 @@
 #include "sketchup/skp/FaceLoops.h"
 
+#include "sketchup/Vector3.h"
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -77,6 +79,48 @@ void KeepPlane(const Plane& plane, const Point3& unit, const Point3& newell, Fac
     }
 }
 
+// Points of the face's plane in two dimensions, for telling which loop lies
+// inside which.
+class PlaneFrame {
+public:
+    explicit PlaneFrame(const Point3& unit)
+    {
+        const Point3 axis = std::fabs(unit.x) < 0.9 ? Point3{1, 0, 0} : Point3{0, 1, 0};
+        u_ = Cross(axis, unit);
+        const double length = Length(u_);
+        u_ = length > 0 ? u_ * (1.0 / length) : Point3{};
+        v_ = Cross(unit, u_);
+    }
+
+    // Whether `loop` lies inside `around`, judged at a point of `loop` that
+    // `around` does not share (loops that touch share vertices): its first
+    // such vertex, else the middle of its first edge.
+    bool Contains(const std::vector<Point3>& around, const std::vector<Point3>& loop) const
+    {
+        auto shared = [&](const Point3& p) {
+            return std::any_of(around.begin(), around.end(),
+                               [&](const Point3& q) { return q.x == p.x && q.y == p.y && q.z == p.z; });
+        };
+        auto probe = std::find_if_not(loop.begin(), loop.end(), shared);
+        const Point3 p = probe != loop.end() ? *probe : (loop[0] + loop[1]) * 0.5;
+        // Crossings of a ray along +u.
+        const double px = Dot(p, u_), py = Dot(p, v_);
+        bool inside = false;
+        for (std::size_t i = 0, j = around.size() - 1; i < around.size(); j = i++) {
+            const double ax = Dot(around[i], u_), ay = Dot(around[i], v_);
+            const double bx = Dot(around[j], u_), by = Dot(around[j], v_);
+            if ((ay > py) != (by > py) && px < ax + (py - ay) * (bx - ax) / (by - ay)) {
+                inside = !inside;
+            }
+        }
+        return inside;
+    }
+
+private:
+    Point3 u_;
+    Point3 v_;
+};
+
 } // namespace
 
 void AppendFaces(std::span<const std::vector<std::int64_t>> loops,
@@ -93,6 +137,7 @@ void AppendFaces(std::span<const std::vector<std::int64_t>> loops,
         Point3 newell;
     };
     std::vector<Part> outers;
+    std::vector<Part> against;  // parts of the outer loop that wind against the normal
     std::vector<std::vector<Point3>> holes;
     auto addCycle = [&](const std::vector<std::int64_t>& cycle, bool outerLoop) {
         if (cycle.size() < 3) {
@@ -108,12 +153,12 @@ void AppendFaces(std::span<const std::vector<std::int64_t>> loops,
         if (area == 0.0) {
             return;
         }
-        // Parts of the outer loop that wind against the normal are holes
-        // the walk reached through a bridge.
-        if (outerLoop && area > 0) {
+        if (!outerLoop) {
+            holes.push_back(std::move(points));
+        } else if (area > 0) {
             outers.push_back({std::move(points), area, newell});
         } else {
-            holes.push_back(std::move(points));
+            against.push_back({std::move(points), -area, newell * -1.0});
         }
     };
     for (std::size_t l = 0; l < loops.size(); ++l) {
@@ -125,19 +170,40 @@ void AppendFaces(std::span<const std::vector<std::int64_t>> loops,
             addCycle(cycle, l == 0);
         }
     }
+    // A part winding against the normal inside another part is a hole the
+    // walk reached through a bridge. Outside every part it encloses nothing
+    // of this face (the face lies to the left of its edges, outside the
+    // part): it is left out rather than cut from the face as a hole.
+    const PlaneFrame frame(unit);
+    for (Part& part : against) {
+        if (std::any_of(outers.begin(), outers.end(),
+                        [&](const Part& o) { return frame.Contains(o.points, part.points); })) {
+            holes.push_back(std::move(part.points));
+        }
+    }
     if (outers.empty()) {
         return;
     }
-    // Commonly one part; parts touching at a vertex each become a face.
+    // Commonly one part; parts touching at a vertex each become a face, and
+    // each hole goes with the smallest part around it (the largest when none
+    // is found around it).
     std::sort(outers.begin(), outers.end(), [](const Part& a, const Part& b) { return a.area > b.area; });
+    std::vector<std::vector<std::vector<Point3>>> inner(outers.size());
+    for (auto& hole : holes) {
+        std::size_t owner = 0;
+        for (std::size_t i = outers.size(); i-- > 1;) {
+            if (frame.Contains(outers[i].points, hole)) {
+                owner = i;
+                break;
+            }
+        }
+        inner[owner].push_back(std::move(hole));
+    }
     for (std::size_t i = 0; i < outers.size(); ++i) {
         Face face = prototype;
         face.outer = std::move(outers[i].points);
         KeepPlane(plane, unit, outers[i].newell, face);
-        face.inner.clear();
-        if (i == 0) {
-            face.inner = std::move(holes);  // holes go with the largest part
-        }
+        face.inner = std::move(inner[i]);
         out.push_back(std::move(face));
     }
 }

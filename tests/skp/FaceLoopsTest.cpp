@@ -40,6 +40,30 @@ TEST(SkpFaceLoops, PartsTouchingAtAVertexBecomeTwoFaces)
     EXPECT_EQ(faces[1].outer.size(), 4u);
 }
 
+// A part of the outer loop winding against the normal outside the face
+// encloses none of it: the face is the other part alone, nothing cut away.
+// (Its square is another face's in the file that shows it.)
+TEST(SkpFaceLoops, PartWindingBackOutsideTheFaceIsLeftOut)
+{
+    // Square 11-13-33-31 counter-clockwise, then from 11 the square
+    // 11-1-0-10 clockwise, outside the first.
+    auto faces = Faces({{11, 13, 33, 31, 11, 1, 0, 10}});
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_EQ(faces[0].outer.size(), 4u);
+    EXPECT_TRUE(faces[0].inner.empty());
+}
+
+TEST(SkpFaceLoops, HoleGoesWithThePartAroundIt)
+{
+    // Squares 0-4-44-40 and 44-47-77-74 touching at 44, and a hole inside
+    // the smaller one.
+    auto faces = Faces({{0, 4, 44, 47, 77, 74, 44, 40}, {55, 65, 56}});
+    ASSERT_EQ(faces.size(), 2u);
+    // The larger part comes first; the hole is in the smaller one.
+    EXPECT_TRUE(faces[0].inner.empty());
+    ASSERT_EQ(faces[1].inner.size(), 1u);
+}
+
 TEST(SkpFaceLoops, SimpleLoopsAndDegenerateOnes)
 {
     auto faces = Faces({{0, 2, 22, 20}, {11, 12, 21}});
