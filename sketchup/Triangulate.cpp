@@ -5,9 +5,41 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace sk {
 namespace {
+
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+// A corner lies on the line between its neighbours when the line from
+// either neighbour to it turns off the line between them by less than this
+// (the angle's sine); a triangle with it as the tip would stand flat.
+constexpr double kFlat = 1e-5;
+
+// Corners set aside on the edge from a ring corner to its next, in order;
+// each sits on that edge and becomes the tip of its own triangle when the
+// edge is cut. Kept apart from the nodes, as few faces need it.
+struct OnEdgeList {
+    std::uint32_t first = kNone;  // of the ring corner's edge
+    std::uint32_t last = kNone;
+    std::uint32_t next = kNone;   // of a corner set aside: the one after it
+    std::uint32_t owner = kNone;  // of a corner set aside: the corner it was set aside to
+};
+
+// The corner (0 to 2) of triangle (a, b, c) that lies on the line of its
+// longest edge, between its ends; -1 for a triangle with real area.
+template <typename P>
+int FlatCorner(const P& a, const P& b, const P& c)
+{
+    const double turn = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    const double lengths[3] = {(c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y),
+                               (a.x - c.x) * (a.x - c.x) + (a.y - c.y) * (a.y - c.y),
+                               (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y)};  // facing each corner
+    const int tip = lengths[0] >= lengths[1] ? (lengths[0] >= lengths[2] ? 0 : 2) : (lengths[1] >= lengths[2] ? 1 : 2);
+    const double shorter = std::min(lengths[(tip + 1) % 3], lengths[(tip + 2) % 3]);
+    return turn * turn <= kFlat * kFlat * lengths[tip] * shorter ? tip : -1;
+}
 
 // One corner of the polygon being cut, in a circular doubly linked list.
 struct Node {
@@ -18,6 +50,7 @@ struct Node {
     std::uint32_t next = 0;
     std::uint32_t loop = 0;
     std::int32_t spot = -1;  // group of corners at one position, -1 when alone
+    bool aside = false;  // set aside on an edge (see OnEdge) and not yet cut
     bool removed = false;
     bool inGrid = false;
 };
@@ -209,6 +242,7 @@ public:
         // true ears and takes convex corners as they come.
         m_budget = 64 * static_cast<std::uint64_t>(count) + 20'000'000;
         std::uint32_t ear = start;
+        SetAsideFlat(count, ear);  // the straight corners BuildGrid found
         std::uint32_t stop = ear;
         std::size_t misses = 0;
         while (count > 3) {
@@ -228,7 +262,7 @@ public:
                 Clip(ear, out, side < 0);
                 --count;
                 ear = next;
-                stop = next;
+                stop = ear;
                 continue;
             }
             ear = next;
@@ -250,10 +284,12 @@ public:
         const double turn = Turn(ear);
         const bool turned = m_careful && turn < 0.0;
         m_flipped = m_flipped || (!m_careful && turn < 0.0);
-        out.push_back(m_nodes[turned ? n.next : n.prev].index);
-        out.push_back(n.index);
-        out.push_back(m_nodes[turned ? n.prev : n.next].index);
+        Emit(n.prev, ear, n.next, OnEdge(n.prev), OnEdge(ear), OnEdge(n.next), turned, out);
+        m_flat = m_flat || !m_onEdge.empty() || FlatCorner(m_nodes[n.prev], n, m_nodes[n.next]) >= 0;
     }
+
+    // Whether a triangle may have come out flat.
+    bool Flat() const { return m_flat; }
 
     // Work spent so far; false once the budget is gone.
     bool Spend(std::uint64_t work)
@@ -514,8 +550,12 @@ private:
         p = start;
         do {
             // Corners sharing a spot are checked by their opening, whatever their turn.
-            if (Turn(p) <= 0.0 || m_nodes[p].spot >= 0) {
+            const double turn = Turn(p);
+            if (turn <= 0.0 || m_nodes[p].spot >= 0) {
                 AddToGrid(p);
+            }
+            if (Straight(p, turn)) {
+                m_pending.push_back(p);
             }
             p = m_nodes[p].next;
         } while (p != start);
@@ -546,7 +586,7 @@ private:
         const Node& b = m_nodes[i];
         const Node& a = m_nodes[b.prev];
         const Node& c = m_nodes[b.next];
-        if (Orient(a.x, a.y, b.x, b.y, c.x, c.y) <= 0.0) {
+        if (Orient(a.x, a.y, b.x, b.y, c.x, c.y) <= 0.0 || !FanFaces(i)) {
             return false;
         }
         const std::size_t x0 = CellX(std::min({a.x, b.x, c.x}));
@@ -561,7 +601,18 @@ private:
                 }
                 for (const std::uint32_t k : cell) {
                     const Node& p = m_nodes[k];
-                    if (p.removed || k == i || k == b.prev || k == b.next) {
+                    if (k == i || k == b.prev || k == b.next) {
+                        continue;
+                    }
+                    if (p.removed) {
+                        // A corner set aside on another edge still bounds the face.
+                        if (p.aside && !SameSpot(p, a) && !SameSpot(p, b) && !SameSpot(p, c) &&
+                            InTriangle(a.x, a.y, b.x, b.y, c.x, c.y, p.x, p.y)) {
+                            const std::uint32_t owner = Owner(k);
+                            if (owner != b.prev && owner != i) {
+                                return false;
+                            }
+                        }
                         continue;
                     }
                     if (SameSpot(p, a) || SameSpot(p, b) || SameSpot(p, c)) {
@@ -677,13 +728,31 @@ private:
 
     void Clip(std::uint32_t i, std::vector<std::uint32_t>& out, bool turned = false)
     {
-        if (!turned && Turn(i) < 0.0) {
+        const double turn = Turn(i);
+        if (!turned && turn < 0.0) {
             m_flipped = true;
         }
         Node& b = m_nodes[i];
-        out.push_back(m_nodes[turned ? b.next : b.prev].index);
-        out.push_back(b.index);
-        out.push_back(m_nodes[turned ? b.prev : b.next].index);
+        Emit(b.prev, i, b.next, OnEdge(b.prev), OnEdge(i), kNone, turned, out);
+        if (!m_flat) {
+            // A flat triangle's turn is small against its edges: squared,
+            // below kFlat^2 times its longest and shortest edges', which
+            // this bounds from above.
+            const Node& a = m_nodes[b.prev];
+            const Node& c = m_nodes[b.next];
+            const double ab2 = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+            const double bc2 = (c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y);
+            m_flat = !m_onEdge.empty() || turn * turn <= 2.0 * kFlat * kFlat * (ab2 + bc2) * std::min(ab2, bc2);
+        }
+        if (!m_onEdge.empty()) {
+            for (const std::uint32_t list : {OnEdge(b.prev), OnEdge(i)}) {
+                for (std::uint32_t h = list; h != kNone; h = m_onEdge[h].next) {
+                    m_nodes[h].aside = false;
+                }
+            }
+            m_onEdge[b.prev].first = kNone;
+            m_onEdge[b.prev].last = kNone;
+        }
         b.removed = true;
         m_nodes[b.prev].next = b.next;
         m_nodes[b.next].prev = b.prev;
@@ -695,7 +764,195 @@ private:
         }
     }
 
+    // Writes triangle (a, b, c), counter-clockwise, whose edges a-b, b-c and
+    // c-a carry the corners set aside on them (lists ab, bc, ca): the
+    // corners on a-b are fanned from c, the first and last of those
+    // triangles then take the corners of the other two edges.
+    void Emit(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t ab, std::uint32_t bc,
+              std::uint32_t ca, bool turned, std::vector<std::uint32_t>& out) const
+    {
+        if (ab == kNone && bc == kNone && ca == kNone) {
+            out.push_back(m_nodes[turned ? c : a].index);
+            out.push_back(m_nodes[b].index);
+            out.push_back(m_nodes[turned ? a : c].index);
+            return;
+        }
+        Fan(a, b, c, ab, bc, ca, [&](std::uint32_t p, std::uint32_t q, std::uint32_t r) {
+            out.push_back(m_nodes[turned ? r : p].index);
+            out.push_back(m_nodes[q].index);
+            out.push_back(m_nodes[turned ? p : r].index);
+            return true;
+        });
+    }
+
+    // Calls f(p, q, r) for each triangle Emit writes, while f returns true.
+    template <typename F>
+    bool Fan(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t ab, std::uint32_t bc,
+             std::uint32_t ca, F&& f) const
+    {
+        if (ab == kNone) {
+            if (bc != kNone) {
+                return Fan(b, c, a, bc, ca, kNone, f);
+            }
+            if (ca != kNone) {
+                return Fan(c, a, b, ca, kNone, kNone, f);
+            }
+            return f(a, b, c);
+        }
+        if (!Fan(a, ab, c, kNone, kNone, ca, f)) {
+            return false;
+        }
+        std::uint32_t last = ab;
+        for (std::uint32_t h = m_onEdge[ab].next; h != kNone; h = m_onEdge[h].next) {
+            if (!f(last, h, c)) {
+                return false;
+            }
+            last = h;
+        }
+        return Fan(last, b, c, kNone, bc, kNone, f);
+    }
+
+    // The ring corner whose edge now carries corner k, set aside.
+    std::uint32_t Owner(std::uint32_t k)
+    {
+        std::uint32_t o = m_onEdge[k].owner;
+        while (m_nodes[o].aside) {
+            o = m_onEdge[o].owner;
+        }
+        m_onEdge[k].owner = o;
+        return o;
+    }
+
+    // Whether the ear at i, cut with the corners set aside on its two
+    // edges, gives triangles that all face the front: a corner set aside
+    // that bulges inwards must lie inside the ear.
+    bool FanFaces(std::uint32_t i)
+    {
+        const Node& b = m_nodes[i];
+        const std::uint32_t ab = OnEdge(b.prev);
+        const std::uint32_t bc = OnEdge(i);
+        if (ab == kNone && bc == kNone) {
+            return true;
+        }
+        return Fan(b.prev, i, b.next, ab, bc, kNone, [this](std::uint32_t p, std::uint32_t q, std::uint32_t r) {
+            const Node& np = m_nodes[p];
+            const Node& nq = m_nodes[q];
+            const Node& nr = m_nodes[r];
+            return Spend(1) && Orient(np.x, np.y, nq.x, nq.y, nr.x, nr.y) > 0.0;
+        });
+    }
+
+    // Whether corner b stands on the line between its neighbours, between
+    // them, with nothing else of the ring in the sliver it spans.
+    bool OnLine(std::uint32_t i, std::size_t count)
+    {
+        if (!Straight(i, Turn(i))) {
+            return false;
+        }
+        const Node& b = m_nodes[i];
+        const Node& a = m_nodes[b.prev];
+        const Node& c = m_nodes[b.next];
+        const double turn = Turn(i);
+        // Bulging inwards, the sliver leaves the ring like an ear; outwards
+        // it is taken in, so no other corner may stand in it nor at its
+        // corners (where a bridge or a touching loop may open into it).
+        if (turn > 0.0) {
+            return m_careful ? CarefulEar(i, count) == 1 : IsEar(i);
+        }
+        if (turn == 0.0) {
+            return true;
+        }
+        if (m_careful || !Spend(count)) {
+            return false;
+        }
+        for (std::uint32_t p = c.next; p != b.prev; p = m_nodes[p].next) {
+            const Node& n = m_nodes[p];
+            if (InTriangle(a.x, a.y, c.x, c.y, b.x, b.y, n.x, n.y)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Whether corner i lies on the line between its neighbours, between them.
+    // `turn` is Turn(i).
+    bool Straight(std::uint32_t i, double turn) const
+    {
+        const Node& b = m_nodes[i];
+        const Node& a = m_nodes[b.prev];
+        const Node& c = m_nodes[b.next];
+        const double dx = c.x - a.x;
+        const double dy = c.y - a.y;
+        const double ac2 = dx * dx + dy * dy;
+        // Most corners fail this first: b's edges are no longer than ac.
+        if (turn * turn > kFlat * kFlat * ac2 * ac2 || b.spot >= 0) {
+            return false;
+        }
+        if (!((b.x - a.x) * dx + (b.y - a.y) * dy > 0.0) || !((c.x - b.x) * dx + (c.y - b.y) * dy > 0.0)) {
+            return false;
+        }
+        // turn = |ac| * (b's distance to the line): small against both
+        // of b's edges, not just against a short one.
+        const double ab2 = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+        const double bc2 = (c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y);
+        return turn * turn <= kFlat * kFlat * ac2 * std::min(ab2, bc2);
+    }
+
+
+    // Takes the pending corners that stand on the line between their
+    // neighbours off the ring onto that edge, so that no flat triangle gets
+    // cut with them as its tip; each becomes the tip of a triangle across the
+    // face when the edge is cut. Moves `live` off the corners set aside.
+    void SetAsideFlat(std::size_t& count, std::uint32_t& live)
+    {
+        bool any = false;
+        while (!m_pending.empty()) {
+            const std::uint32_t i = m_pending.back();
+            m_pending.pop_back();
+            if (count <= 3 || m_nodes[i].removed || !OnLine(i, count)) {
+                continue;
+            }
+            if (m_onEdge.empty()) {
+                m_onEdge.resize(m_nodes.size());
+            }
+            Node& b = m_nodes[i];
+            Node& a = m_nodes[b.prev];
+            // a's edge now carries its own corners, b, then b's.
+            OnEdgeList& ae = m_onEdge[b.prev];
+            OnEdgeList& be = m_onEdge[i];
+            if (ae.first == kNone) {
+                ae.first = i;
+            } else {
+                m_onEdge[ae.last].next = i;
+            }
+            be.next = be.first;
+            ae.last = be.first == kNone ? i : be.last;
+            be.owner = b.prev;
+            b.removed = true;
+            b.aside = true;
+            AddToGrid(i);
+            a.next = b.next;
+            m_nodes[b.next].prev = b.prev;
+            --count;
+            any = true;
+            for (const std::uint32_t k : {b.prev, b.next}) {
+                if (Turn(k) <= 0.0) {
+                    AddToGrid(k);
+                }
+                m_pending.push_back(k);
+            }
+        }
+        // Corners taken off point back to the one before them at the time.
+        while (any && m_nodes[live].removed) {
+            live = m_nodes[live].prev;
+        }
+    }
+
+    std::uint32_t OnEdge(std::uint32_t i) const { return m_onEdge.empty() ? kNone : m_onEdge[i].first; }
+
     std::span<const Point2> m_points;
+    std::vector<OnEdgeList> m_onEdge;  // by node, once a corner is set aside
+    std::vector<std::uint32_t> m_pending;  // corners whose neighbours changed
     std::vector<Node> m_nodes;
     std::vector<std::vector<std::uint32_t>> m_grid;
     std::size_t m_cells = 1;
@@ -706,6 +963,7 @@ private:
     bool m_outerReversed = false;
     bool m_careful = false;
     bool m_flipped = false;
+    bool m_flat = false;
     std::uint64_t m_budget = 0;
     static constexpr std::uint64_t kBridgeBudget = 400'000'000;
     static constexpr std::uint32_t kNoNode = std::numeric_limits<std::uint32_t>::max();
@@ -724,9 +982,10 @@ private:
 
 namespace {
 
-// One cut of the polygon; returns whether a triangle came out turned.
+// One cut of the polygon; returns whether a triangle came out turned, and
+// in `flat` whether one may have come out flat.
 bool Cut(std::span<const Point2> points, std::span<const std::size_t> loopSizes, bool careful,
-         std::vector<std::uint32_t>& indices)
+         std::vector<std::uint32_t>& indices, bool& flat)
 {
     Cutter cutter(points);
     if (careful) {
@@ -800,7 +1059,97 @@ bool Cut(std::span<const Point2> points, std::span<const std::size_t> loopSizes,
             std::swap(indices[t + 1], indices[t + 2]);
         }
     }
+    flat = cutter.Flat();
     return cutter.Flipped();
+}
+
+int FlatTip(std::span<const Point2> points, const std::uint32_t* t)
+{
+    return FlatCorner(points[t[0]], points[t[1]], points[t[2]]);
+}
+
+// A corner on the line of a diagonal leaves a flat triangle whatever the
+// cut chose nearby. Each such triangle and its neighbour across the long
+// edge are cut the other way where that gives two proper triangles.
+void TurnFlatTriangles(std::span<const Point2> points, std::vector<std::uint32_t>& indices, std::size_t first)
+{
+    std::vector<std::size_t> flats;
+    double total = 0.0;
+    for (std::size_t t = first; t + 2 < indices.size(); t += 3) {
+        const Point2& a = points[indices[t]];
+        const Point2& b = points[indices[t + 1]];
+        const Point2& c = points[indices[t + 2]];
+        total += Orient(a.x, a.y, b.x, b.y, c.x, c.y);
+        if (FlatTip(points, &indices[t]) >= 0) {
+            flats.push_back(t);
+        }
+    }
+    if (flats.empty()) {
+        return;
+    }
+    const double front = total < 0.0 ? -1.0 : 1.0;
+    auto key = [](std::uint32_t a, std::uint32_t b) { return (static_cast<std::uint64_t>(a) << 32) | b; };
+    std::unordered_map<std::uint64_t, std::size_t> edges;  // directed edge -> its triangle
+    edges.reserve(indices.size() - first);
+    auto link = [&](std::size_t t, bool add) {
+        for (int k = 0; k < 3; ++k) {
+            const std::uint64_t e = key(indices[t + k], indices[t + (k + 1) % 3]);
+            if (add) {
+                edges.emplace(e, t);
+            } else if (auto it = edges.find(e); it != edges.end() && it->second == t) {
+                edges.erase(it);
+            }
+        }
+    };
+    for (std::size_t t = first; t + 2 < indices.size(); t += 3) {
+        link(t, true);
+    }
+    auto proper = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        const std::uint32_t tri[3] = {a, b, c};
+        return front * Orient(points[a].x, points[a].y, points[b].x, points[b].y, points[c].x, points[c].y) > 0.0 &&
+               FlatTip(points, tri) < 0;
+    };
+    // A turn can leave its neighbour flat in turn; a few rounds settle it.
+    for (int round = 0; round < 4; ++round) {
+        bool changed = false;
+        for (const std::size_t t : flats) {
+            const int k = FlatTip(points, &indices[t]);
+            if (k < 0) {
+                continue;
+            }
+            const std::uint32_t q = indices[t + k];
+            const std::uint32_t r = indices[t + (k + 1) % 3];
+            const std::uint32_t p = indices[t + (k + 2) % 3];
+            const auto it = edges.find(key(p, r));
+            if (it == edges.end() || it->second == t) {
+                continue;
+            }
+            const std::size_t n = it->second;
+            std::uint32_t x = 0;
+            for (int j = 0; j < 3; ++j) {
+                if (indices[n + j] == p && indices[n + (j + 1) % 3] == r) {
+                    x = indices[n + (j + 2) % 3];
+                }
+            }
+            if (!proper(q, r, x) || !proper(q, x, p)) {
+                continue;
+            }
+            link(t, false);
+            link(n, false);
+            indices[t] = q;
+            indices[t + 1] = r;
+            indices[t + 2] = x;
+            indices[n] = q;
+            indices[n + 1] = x;
+            indices[n + 2] = p;
+            link(t, true);
+            link(n, true);
+            changed = true;
+        }
+        if (!changed) {
+            break;
+        }
+    }
 }
 
 } // namespace
@@ -820,10 +1169,14 @@ bool TriangulatePolygon(std::span<const Point2> points, std::span<const std::siz
         return false;
     }
     const std::size_t before = indices.size();
-    if (Cut(points, loopSizes, false, indices)) {
+    bool flat = false;
+    if (Cut(points, loopSizes, false, indices, flat)) {
         // Some loop touches or crosses itself: cut again with care.
         indices.resize(before);
-        Cut(points, loopSizes, true, indices);
+        Cut(points, loopSizes, true, indices, flat);
+    }
+    if (flat) {
+        TurnFlatTriangles(points, indices, before);
     }
     return true;
 }

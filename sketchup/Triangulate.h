@@ -27,8 +27,10 @@ struct Point2 {
 // for B such groups (and free holes), the areas still adding up to the
 // face's. A loop that crosses itself (thin faces do within rounding)
 // encloses parts wound the other way: each is covered once too, its
-// triangles turned to the outline's winding. Input tangled past that still
-// gets that many triangles, some of them then overlapping or flat. Returns
+// triangles turned to the outline's winding. Points on (or within rounding
+// of) a line through other points give no flat triangle where the polygon
+// can be cut without one. Input tangled past that still gets that many
+// triangles, some of them then overlapping or flat. Returns
 // false (appending nothing) for loops of fewer than 3 points.
 bool TriangulatePolygon(std::span<const Point2> points, std::span<const std::size_t> loopSizes,
                         std::vector<std::uint32_t>& indices);

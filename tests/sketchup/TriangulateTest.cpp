@@ -132,9 +132,20 @@ bool InsideFace(const std::vector<std::vector<Point2>>& loops, const Point2& p)
     return inside;
 }
 
+// Whether the triangle's corner facing its longest edge lies on that edge's
+// line (closer than a millionth of its shorter sides): a flat triangle.
+bool Flat(const Point2& a, const Point2& b, const Point2& c)
+{
+    auto length2 = [](const Point2& p, const Point2& q) { return (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y); };
+    std::array<double, 3> sides = {length2(a, b), length2(b, c), length2(c, a)};
+    std::sort(sides.begin(), sides.end());
+    const double twiceArea = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    return twiceArea * twiceArea <= 1e-12 * sides[2] * sides[0];
+}
+
 // Triangulates and checks the count, the winding, the area sum, that every
-// vertex is used and, for small faces, that each triangle lies in the face
-// and no two overlap.
+// vertex is used, that no triangle is flat and, for small faces, that each
+// triangle lies in the face and no two overlap.
 void CheckTriangulation(const Polygon& polygon, std::size_t expectedTriangles)
 {
     SCOPED_TRACE(polygon.name);
@@ -164,6 +175,7 @@ void CheckTriangulation(const Polygon& polygon, std::size_t expectedTriangles)
         const Point2& c = points[indices[t + 2]];
         const double area = orientation * 0.5 * ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
         EXPECT_GT(area, 0.0) << "triangle " << t / 3 << " is flat or turned";
+        EXPECT_FALSE(Flat(a, b, c)) << "triangle " << t / 3 << " is flat";
         sum += area;
         for (int k = 0; k < 3; ++k) {
             used[indices[t + k]] = 1;
@@ -246,6 +258,53 @@ TEST(Triangulate, HolesTouchingAtAPoint)
     for (const Touching& c : cases) {
         const std::size_t holes = c.polygon.loops.size() - 1;
         CheckTriangulation(c.polygon, PointCount(c.polygon) + 2 * (holes - c.joinedAtAPoint) - 2);
+    }
+}
+
+// Corners on (or within rounding of) the line between their neighbours, or
+// on the line of a diagonal, still give triangles with real area only.
+TEST(Triangulate, PointsOnALineGiveNoFlatTriangle)
+{
+    const double e = 1e-9;
+    std::vector<Polygon> cases = {
+        // Cutting 0 and 1 first would leave 2, 3, 4, 5 on one line.
+        {"two points on an edge, exactly", {{{0, 2}, {0, 1}, {0, 0}, {1, 0}, {2, 0}, {3, 0}}}},
+        {"two points on an edge, bent in", {{{0, 2}, {0, 1}, {0, 0}, {1, e}, {2, e}, {3, 0}}}},
+        {"two points on an edge, bent out", {{{0, 2}, {0, 1}, {0, 0}, {1, -e}, {2, -e}, {3, 0}}}},
+        {"two points on an edge, zigzag", {{{0, 2}, {0, 1}, {0, 0}, {1, e}, {2, -e}, {3, 0}}}},
+        // A flat strip along a long edge, as read from a file.
+        {"points within rounding of a long edge",
+         {{{0, 1.2}, {24, 1.2}, {24, 0}, {2.22824, 1e-8}, {0.172163, -1e-8}, {0, 0}}}},
+        // A staircase whose inner corner lies on the line between two others.
+        {"stairs", {{{2, 0}, {2, 1}, {2, 2}, {0, 2}, {0, 1}, {1, 1}, {1, 0}}}},
+        {"bent edges and a hole",
+         {{{0, 0}, {1, e}, {2, -e}, {3, 0}, {3, 1}, {3, 2 + e}, {3, 3}, {0, 3}},
+          {{1, 1}, {1, 2}, {1.5, 2 + e}, {2, 2}, {2, 1}}}},
+    };
+    // Many points within rounding of the edges of a long thin rectangle.
+    Polygon strip{"thin strip with noisy edges", {{}}};
+    std::mt19937_64 random(7);
+    auto noise = [&] { return std::uniform_real_distribution<double>(-1e-7, 1e-7)(random); };
+    for (int i = 0; i <= 40; ++i) {
+        strip.loops[0].push_back({i * 10.0, noise()});
+    }
+    for (int i = 40; i >= 0; --i) {
+        strip.loops[0].push_back({i * 10.0, 5 + noise()});
+    }
+    cases.push_back(strip);
+    for (const Polygon& polygon : cases) {
+        // Each both ways round and from every start: the cut meets the
+        // corners in another order.
+        Polygon turned = polygon;
+        for (int way = 0; way < 2; ++way) {
+            for (auto& loop : turned.loops) {
+                std::reverse(loop.begin(), loop.end());
+            }
+            for (std::size_t start = 0; start < std::min<std::size_t>(turned.loops[0].size(), 8); ++start) {
+                std::rotate(turned.loops[0].begin(), turned.loops[0].begin() + 1, turned.loops[0].end());
+                CheckTriangulation(turned, PointCount(turned) + 2 * (turned.loops.size() - 1) - 2);
+            }
+        }
     }
 }
 
