@@ -83,6 +83,9 @@ public:
             m_outerReversed = reverse;
         }
         const auto base = static_cast<std::uint32_t>(m_nodes.size());
+        if (m_nodes.empty()) {
+            m_outer = base;
+        }
         for (std::size_t i = 0; i < size; ++i) {
             const std::size_t k = reverse ? size - 1 - i : i;
             Node node;
@@ -159,6 +162,7 @@ public:
                 }
                 m_spotJoined[static_cast<std::size_t>(s)] = true;
                 const std::vector<std::uint32_t>& spot = m_spots[static_cast<std::size_t>(s)];
+                SeparateAt(spot, joined);
                 for (std::size_t k = 0; k < spot.size(); ++k) {
                     const std::uint32_t h = spot[k];
                     if (joined[m_nodes[h].loop]) {
@@ -173,6 +177,66 @@ public:
     }
 
     std::uint32_t LoopOf(std::uint32_t node) const { return m_nodes[node].loop; }
+
+    // Loops joined before, standing at a spot reached again: touching holes
+    // that close a ring (or a hole touching the outline twice) enclose part
+    // of the face, which meets the rest only at such points. There the ring
+    // passes twice, its two corners each holding the other; swapping their
+    // successors cuts that part off as a ring of its own.
+    void SeparateAt(const std::vector<std::uint32_t>& spot, const std::vector<bool>& joined)
+    {
+        m_spotWork += spot.size() * spot.size();
+        if (m_spotWork > kSpotBudget) {
+            return;
+        }
+        for (const std::uint32_t h : spot) {
+            if (!joined[m_nodes[h].loop]) {
+                continue;
+            }
+            for (const std::uint32_t r : spot) {
+                if (r == h || m_nodes[r].loop == m_nodes[h].loop || !joined[m_nodes[r].loop]) {
+                    continue;
+                }
+                const Node& hp = m_nodes[m_nodes[h].prev];
+                const Node& hn = m_nodes[m_nodes[h].next];
+                const Node& rp = m_nodes[m_nodes[r].prev];
+                const Node& rn = m_nodes[m_nodes[r].next];
+                if (LocallyInside(r, hp.x, hp.y) && LocallyInside(r, hn.x, hn.y) && LocallyInside(h, rp.x, rp.y) &&
+                    LocallyInside(h, rn.x, rn.y)) {
+                    Merge(r, h);
+                    if (m_heads.empty()) {
+                        m_heads.push_back(m_outer);
+                    }
+                    m_heads.push_back(r);
+                    m_heads.push_back(h);
+                    break;
+                }
+            }
+        }
+    }
+
+    // Whether the face fell into several rings at shared points.
+    bool Separated() const { return !m_heads.empty(); }
+
+    // Calls f(node, size) once for each ring.
+    template <typename F>
+    void ForEachRing(F&& f) const
+    {
+        std::vector<bool> seen(m_nodes.size(), false);
+        for (std::uint32_t i = 0; i < m_nodes.size(); ++i) {
+            if (seen[i]) {
+                continue;
+            }
+            std::size_t size = 0;
+            std::uint32_t p = i;
+            do {
+                seen[p] = true;
+                ++size;
+                p = m_nodes[p].next;
+            } while (p != i && size <= m_nodes.size());
+            f(i, size);
+        }
+    }
 
     // Calls f(loop, loop) for loops standing at one spot.
     template <typename F>
@@ -332,25 +396,28 @@ private:
         const double hy = m_nodes[holeNode].y;
         double qx = -std::numeric_limits<double>::infinity();
         std::uint32_t m = std::numeric_limits<std::uint32_t>::max();
-        std::uint32_t p = outer;
-        do {
-            const Node& a = m_nodes[p];
-            const Node& b = m_nodes[a.next];
-            // Edges running downwards face the hole from its left.
-            if (hy <= a.y && hy >= b.y && a.y != b.y) {
-                const double x = a.x + (hy - a.y) * (b.x - a.x) / (b.y - a.y);
-                if (x <= hx && x > qx) {
-                    qx = x;
-                    // The edge's left end: its right end may lie right of the
-                    // hole, and a bridge there would cross the hole.
-                    m = a.x < b.x ? p : a.next;
-                    if (x == hx) {
-                        return PickCopy(m, hx, hy);
+        const std::vector<std::uint32_t> rings = RingsJoined(outer);
+        for (const std::uint32_t start : rings) {
+            std::uint32_t p = start;
+            do {
+                const Node& a = m_nodes[p];
+                const Node& b = m_nodes[a.next];
+                // Edges running downwards face the hole from its left.
+                if (hy <= a.y && hy >= b.y && a.y != b.y) {
+                    const double x = a.x + (hy - a.y) * (b.x - a.x) / (b.y - a.y);
+                    if (x <= hx && x > qx) {
+                        qx = x;
+                        // The edge's left end: its right end may lie right of the
+                        // hole, and a bridge there would cross the hole.
+                        m = a.x < b.x ? p : a.next;
+                        if (x == hx) {
+                            return PickCopy(m, hx, hy);
+                        }
                     }
                 }
-            }
-            p = a.next;
-        } while (p != outer);
+                p = a.next;
+            } while (p != start);
+        }
         if (m == std::numeric_limits<std::uint32_t>::max()) {
             // Nothing to the left: the hole is not inside. Bridge to the
             // nearest corner so the cut still ends with the right count.
@@ -362,25 +429,49 @@ private:
         const double my = m_nodes[m].y;
         double bestTan = std::numeric_limits<double>::infinity();
         std::uint32_t best = m;
-        p = outer;
-        do {
-            const Node& n = m_nodes[p];
-            if (n.x >= mx && n.x <= hx && n.x != hx && p != m) {
-                const bool inside = hy < my ? InTriangle(hx, hy, mx, my, qx, hy, n.x, n.y)
-                                            : InTriangle(qx, hy, mx, my, hx, hy, n.x, n.y);
-                if (inside) {
-                    const double tan = std::fabs(hy - n.y) / (hx - n.x);
-                    const Node& bn = m_nodes[best];
-                    if (LocallyInside(p, hx, hy) &&
-                        (tan < bestTan || (tan == bestTan && n.x > bn.x))) {
-                        best = p;
-                        bestTan = tan;
+        for (const std::uint32_t start : rings) {
+            std::uint32_t p = start;
+            do {
+                const Node& n = m_nodes[p];
+                if (n.x >= mx && n.x <= hx && n.x != hx && p != m) {
+                    const bool inside = hy < my ? InTriangle(hx, hy, mx, my, qx, hy, n.x, n.y)
+                                                : InTriangle(qx, hy, mx, my, hx, hy, n.x, n.y);
+                    if (inside) {
+                        const double tan = std::fabs(hy - n.y) / (hx - n.x);
+                        const Node& bn = m_nodes[best];
+                        if (LocallyInside(p, hx, hy) && (tan < bestTan || (tan == bestTan && n.x > bn.x))) {
+                            best = p;
+                            bestTan = tan;
+                        }
                     }
                 }
-            }
-            p = n.next;
-        } while (p != outer);
+                p = n.next;
+            } while (p != start);
+        }
         return PickCopy(best, hx, hy);
+    }
+
+    // One corner of each ring holes may be bridged to: the outline's, and
+    // those cut off at shared points.
+    std::vector<std::uint32_t> RingsJoined(std::uint32_t outer) const
+    {
+        if (m_heads.empty()) {
+            return {outer};
+        }
+        std::vector<std::uint32_t> rings;
+        std::vector<bool> seen(m_nodes.size(), false);
+        for (const std::uint32_t head : m_heads) {
+            if (seen[head]) {
+                continue;
+            }
+            rings.push_back(head);
+            std::uint32_t p = head;
+            do {
+                seen[p] = true;
+                p = m_nodes[p].next;
+            } while (p != head);
+        }
+        return rings;
     }
 
     // Earlier bridges leave two corners at one spot; take the one whose
@@ -964,6 +1055,8 @@ private:
     bool m_careful = false;
     bool m_flipped = false;
     bool m_flat = false;
+    std::vector<std::uint32_t> m_heads;  // a corner of each ring, once the face fell into several
+    std::uint32_t m_outer = 0;
     std::uint64_t m_budget = 0;
     static constexpr std::uint64_t kBridgeBudget = 400'000'000;
     static constexpr std::uint32_t kNoNode = std::numeric_limits<std::uint32_t>::max();
@@ -1051,7 +1144,15 @@ bool Cut(std::span<const Point2> points, std::span<const std::size_t> loopSizes,
     const std::size_t ring = cutter.RingSize();
     const std::size_t before = indices.size();
     indices.reserve(before + 3 * (ring - 2));
-    cutter.Cut(outer, ring, indices);
+    if (cutter.Separated()) {
+        cutter.ForEachRing([&](std::uint32_t start, std::size_t size) {
+            if (size >= 3) {
+                cutter.Cut(start, size, indices);
+            }
+        });
+    } else {
+        cutter.Cut(outer, ring, indices);
+    }
     // The cut works on a counter-clockwise outline; give the triangles the
     // outline's own turn.
     if (cutter.OuterWasReversed()) {

@@ -25,7 +25,9 @@ struct Point2 {
 // each other are joined there, not bridged: only a group of touching holes
 // clear of the outer loop takes a bridge, so the count is then P + 2B - 2
 // for B such groups (and free holes), the areas still adding up to the
-// face's. A loop that crosses itself (thin faces do within rounding)
+// face's. Where touching loops close a ring (holes touching in a circle, a
+// hole touching the outer loop twice), the part inside meets the rest only
+// at points and is cut on its own: two triangles fewer for each such part. A loop that crosses itself (thin faces do within rounding)
 // encloses parts wound the other way: each is covered once too, its
 // triangles turned to the outline's winding. Points on (or within rounding
 // of) a line through other points give no flat triangle where the polygon

@@ -216,7 +216,7 @@ TEST(Triangulate, HolesTouchingAtAPoint)
         Polygon polygon;
         std::size_t joinedAtAPoint;
     };
-    const std::vector<Touching> cases = {
+    std::vector<Touching> cases = {
         {{"triangular hole at a corner of the outline",
           {{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{0, 0}, {1, 2}, {2, 1}}}},
          1},
@@ -254,7 +254,24 @@ TEST(Triangulate, HolesTouchingAtAPoint)
         {{"touching hole beside a free one",
           {{{0, 0}, {8, 0}, {8, 2}, {8, 4}, {0, 4}}, {{8, 2}, {6, 1}, {6, 3}}, {{1, 1}, {1, 3}, {3, 3}, {3, 1}}}},
          1},
+        // Where the touching loops close a ring, the part inside it meets the
+        // rest at single points only: two triangles fewer again.
+        {{"hole touching the outline at two points",
+          {{{0, 0}, {2, 0}, {4, 0}, {4, 4}, {2, 4}, {0, 4}}, {{2, 0}, {3, 2}, {2, 4}, {1, 2}}}},
+         2},
+        {{"ring of holes touching at their corners",
+          {{{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+           {{3, 3}, {7, 3}, {5, 2}},
+           {{7, 3}, {7, 7}, {8, 5}},
+           {{7, 7}, {3, 7}, {5, 8}},
+           {{3, 7}, {3, 3}, {2, 5}}}},
+         4},
     };
+    // A free hole in the part inside the ring is bridged within that part.
+    Touching inside = cases.back();
+    inside.polygon.name = "ring of holes around a hole";
+    inside.polygon.loops.push_back({{4, 4}, {4, 6}, {6, 6}, {6, 4}});
+    cases.push_back(inside);
     for (const Touching& c : cases) {
         const std::size_t holes = c.polygon.loops.size() - 1;
         CheckTriangulation(c.polygon, PointCount(c.polygon) + 2 * (holes - c.joinedAtAPoint) - 2);
