@@ -1210,8 +1210,8 @@ void TurnFlatTriangles(std::span<const Point2> points, std::vector<std::uint32_t
         return front * Orient(points[a].x, points[a].y, points[b].x, points[b].y, points[c].x, points[c].y) > 0.0 &&
                FlatTip(points, tri) < 0;
     };
-    // A turn can leave its neighbour flat in turn; a few rounds settle it.
-    for (int round = 0; round < 4; ++round) {
+    // A run of flat triangles along one line turns from its end, one a round.
+    for (std::size_t round = 0; round < std::min<std::size_t>(flats.size(), 64); ++round) {
         bool changed = false;
         for (const std::size_t t : flats) {
             const int k = FlatTip(points, &indices[t]);

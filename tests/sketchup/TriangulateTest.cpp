@@ -309,6 +309,13 @@ TEST(Triangulate, PointsOnALineGiveNoFlatTriangle)
         strip.loops[0].push_back({i * 10.0, 5 + noise()});
     }
     cases.push_back(strip);
+    // Teeth standing on one line: cutting them off first lines up their feet.
+    Polygon comb{"teeth on a line", {{{0, 0}, {10, 0}, {10, 1}}}};
+    for (int k = 4; k >= 0; --k) {
+        comb.loops[0].insert(comb.loops[0].end(), {{2 * k + 1.5, 1}, {2 * k + 1.5, 3}, {2 * k + 0.5, 3}, {2 * k + 0.5, 1}});
+    }
+    comb.loops[0].push_back({0, 1});
+    cases.push_back(comb);
     for (const Polygon& polygon : cases) {
         // Each both ways round and from every start: the cut meets the
         // corners in another order.
