@@ -361,7 +361,10 @@ INSTANTIATE_TEST_SUITE_P(Files, Converted, testing::ValuesIn(kFiles), TestName);
 // Users' models (names in the users' folder) saved by SketchUp 2021 and later.
 const char* const kUsersModels[] = {
     "afochka_final.skp",
+    "andgit7_чертеж_квартира.skp",
     "archisound_building.skp",
+    "busstop_final.skp",  // a ring of holes touching at their corners
+    "car01_map.skp",
     "interior_interior_room.skp",
     "interior_kitchen.skp",
     "ocl_playground.skp",
