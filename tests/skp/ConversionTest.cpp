@@ -261,7 +261,7 @@ TEST_P(Converted, AreaWindingAndTextureBitmapsAgreeWithTheModel)
     ExpectConversionAgreesWithTheModel(name, bytes, fs::path(skptest::FixtureFolder()) / name);
 }
 
-class ConvertedUsersModel : public testing::TestWithParam<const char*> {};
+class ConvertedUsersModel : public testing::TestWithParam<std::string> {};
 
 TEST_P(ConvertedUsersModel, AreaWindingAndTextureBitmapsAgreeWithTheModel)
 {
@@ -347,50 +347,21 @@ const char* const kFiles[] = {
     "testup_uv_tile_at_variations_v21.skp",
 };
 
-std::string TestName(const testing::TestParamInfo<const char*>& info)
+// Test names take ASCII letters, digits and underscores only.
+std::string TestName(const std::string& file)
 {
-    std::string name = fs::path(info.param).stem().string();
+    std::string name = fs::path(file).stem().string();
     name = name.substr(0, name.find('.'));
-    // Test names take ASCII letters, digits and underscores only.
     std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)) && c != '_'; });
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Converted, testing::ValuesIn(kFiles), TestName);
+INSTANTIATE_TEST_SUITE_P(Files, Converted, testing::ValuesIn(kFiles),
+                         [](const testing::TestParamInfo<const char*>& info) { return TestName(info.param); });
 
-// Users' models (names in the users' folder) saved by SketchUp 2021 and later.
-const char* const kUsersModels[] = {
-    "afochka_final.skp",
-    "andgit7_чертеж_квартира.skp",
-    "archisound_building.skp",
-    "busstop_final.skp",  // a ring of holes touching at their corners
-    "car01_map.skp",
-    "interior_interior_room.skp",
-    "interior_kitchen.skp",
-    "ocl_playground.skp",
-    "ornato_BALCAO_1_GAVETA_2_PORTAS.skp",
-    "sudhouse_house.skp",  // faces a little off their plane
-};
-
-INSTANTIATE_TEST_SUITE_P(Modern, ConvertedUsersModel, testing::ValuesIn(kUsersModels), TestName);
-
-// Object archives saved by SketchUp 2016: a texture stored as a BMP file,
-// guides, colour attributes, texture placements that cannot be inverted.
-const char* const kUsersModels2016[] = {
-    "ornato_Copos.skp",
-    "ornato_Luminaria_5.skp",
-    "ornato_Luminaria_Fluorescente.skp",
-    "ornato_Plafon_Quadrado.skp",
-    "more/ornato_Torneira_2.skp",
-    // Faces a little off their plane (Monocomando 1 is left out: one face 6
-    // inches long, 0.0009 inch off its plane, gives 0.1 % more triangle area
-    // than its loop encloses).
-    "ornato_Poltrona_1.skp",
-    "more/ornato_Cadeira_escritorio_1.skp",
-    "more/ornato_Colcha_Casal.skp",
-    "more/ornato_Perfumes.skp",
-};
-
-INSTANTIATE_TEST_SUITE_P(Legacy2016, ConvertedUsersModel, testing::ValuesIn(kUsersModels2016), TestName);
+// Every model of the users' folder, whatever it holds.
+INSTANTIATE_TEST_SUITE_P(Users, ConvertedUsersModel, testing::ValuesIn(skptest::WorldNames()),
+                         [](const testing::TestParamInfo<std::string>& info) { return TestName(info.param); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ConvertedUsersModel);
 
 } // namespace
