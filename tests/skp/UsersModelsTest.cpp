@@ -2,10 +2,15 @@
 // (README.md beside this file explains every count that is not zero).
 #include "SkpTestSupport.h"
 
+#include "sketchup/FaceGeometry.h"
+#include "sketchup/Triangulate.h"
+#include "sketchup/Vector3.h"
 #include "sketchup/skp/SkpDetails.h"
+#include "sketchup/skp/SkpReader.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -15,6 +20,44 @@ namespace {
 // lose nothing.
 const std::map<std::string, std::string> kSkipped = {
 };
+
+// Faces whose triangles do not cover exactly their polygon: the triangles'
+// areas add up to more than the face's, or some turn the wrong way.
+std::string BadlyCutFaces(const sk::Model& model)
+{
+    std::string bad;
+    std::vector<std::uint32_t> indices;
+    std::vector<sk::Point3> points;
+    for (std::size_t e = 0; e < model.entities.size(); ++e) {
+        const auto& faces = model.entities[e].faces;
+        for (std::size_t f = 0; f < faces.size(); ++f) {
+            const sk::Face& face = faces[f];
+            const sk::Point3 normal = sk::FaceNormal(face);
+            points.assign(face.outer.begin(), face.outer.end());
+            for (const auto& hole : face.inner) {
+                points.insert(points.end(), hole.begin(), hole.end());
+            }
+            indices.clear();
+            if (!sk::TriangulateFace(face, normal, indices)) {
+                bad += " " + std::to_string(e) + "/" + std::to_string(f) + " (not cut)";
+                continue;
+            }
+            double area = 0;
+            std::size_t reversed = 0;
+            for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+                const sk::Point3 a = points[indices[t]];
+                const sk::Point3 c = sk::Cross(points[indices[t + 1]] - a, points[indices[t + 2]] - a);
+                area += sk::Length(c) / 2;
+                reversed += sk::Dot(c, normal) < -1e-9 * sk::Length(c) ? 1 : 0;
+            }
+            const double expected = sk::FaceArea(face);
+            if (reversed != 0 || std::fabs(area - expected) > 1e-6 * expected) {
+                bad += " " + std::to_string(e) + "/" + std::to_string(f);
+            }
+        }
+    }
+    return bad;
+}
 
 TEST(UsersModels, EveryFileOpensWithOnlyTheExplainedElementsLeftOut)
 {
@@ -33,6 +76,24 @@ TEST(UsersModels, EveryFileOpensWithOnlyTheExplainedElementsLeftOut)
         EXPECT_GT(counts.faces, 0u);
         auto expected = kSkipped.find(name);
         EXPECT_EQ(counts.skipped.Describe(), expected == kSkipped.end() ? "" : expected->second);
+        EXPECT_EQ(BadlyCutFaces(model), "") << "entities/face";
+    }
+}
+
+TEST(UsersModels, EveryFaceOfTheReaderFixturesIsCutExactly)
+{
+    const std::vector<std::string> names = skptest::FixtureNames();
+    if (names.empty()) {
+        GTEST_SKIP() << "shared .skp fixtures are not available";
+    }
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        auto bytes = skptest::LoadFixture(name);
+        ASSERT_TRUE(bytes);
+        sk::Model model;
+        std::string error;
+        ASSERT_TRUE(sk::skp::ReadSkp(bytes->data(), bytes->size(), model, error)) << error;
+        EXPECT_EQ(BadlyCutFaces(model), "") << "entities/face";
     }
 }
 
