@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <set>
 
 #include <sys/wait.h>
@@ -181,9 +182,9 @@ int RunTrivane(const fs::path& model, const fs::path& folder)
 class Converted : public testing::TestWithParam<const char*> {};
 
 // Converts the file at `path` (its bytes in `bytes`) and checks the ZVS file
-// against the model read from it.
+// against the model read from it; the areas agree within `tolerance`.
 void ExpectConversionAgreesWithTheModel(const std::string& name, const std::vector<std::uint8_t>& bytes,
-                                        const fs::path& path)
+                                        const fs::path& path, double tolerance = 1e-6)
 {
     sk::Model model;
     std::string error;
@@ -205,7 +206,7 @@ void ExpectConversionAgreesWithTheModel(const std::string& name, const std::vect
         Collect(part, stats);
     }
     double expected = VisibleArea(model, 0, sk::kIdentityTransform);
-    EXPECT_NEAR(stats.area, expected, 1e-6 * expected + 1e-12) << name;
+    EXPECT_NEAR(stats.area, expected, tolerance * expected + 1e-12) << name;
     EXPECT_EQ(stats.misWound, 0u) << "of " << stats.triangles << " triangles";
 
     // Each texture bitmap has power-of-two sides and shows the stored picture.
@@ -270,7 +271,16 @@ TEST_P(ConvertedUsersModel, AreaWindingAndTextureBitmapsAgreeWithTheModel)
     if (!bytes) {
         GTEST_SKIP() << "users' .skp files are not available";
     }
-    ExpectConversionAgreesWithTheModel(name, *bytes, fs::path(skptest::WorldFolder()) / name);
+    // Faces with points off their plane by about SketchUp's tolerance: their
+    // triangles follow the points, so in space they take a little more area
+    // than the loops enclose in the plane (README.md beside this file).
+    static const std::map<std::string, double> kOffPlane = {
+        {"ornato_Monocomando_1.skp", 2e-3},
+        {"more/ornato_Cesto_Toalhas.skp", 1e-5},
+    };
+    auto offPlane = kOffPlane.find(name);
+    ExpectConversionAgreesWithTheModel(name, *bytes, fs::path(skptest::WorldFolder()) / name,
+                                       offPlane == kOffPlane.end() ? 1e-6 : offPlane->second);
 }
 
 TEST(Converted, DamagedFileEndsTheProgramWithTheLoadFailure)
