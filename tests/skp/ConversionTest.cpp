@@ -275,7 +275,7 @@ TEST_P(ConvertedUsersModel, AreaWindingAndTextureBitmapsAgreeWithTheModel)
     // triangles follow the points, so in space they take a little more area
     // than the loops enclose in the plane (README.md beside this file).
     static const std::map<std::string, double> kOffPlane = {
-        {"ornato_Monocomando_1.skp", 2e-3},
+        {"ornato_Monocomando_1.skp", 2e-4},
         {"more/ornato_Cesto_Toalhas.skp", 1e-5},
     };
     auto offPlane = kOffPlane.find(name);

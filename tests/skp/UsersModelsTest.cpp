@@ -24,9 +24,47 @@ const std::map<std::string, std::string> kSkipped = {
     {"ornato_Monocomando_1.skp", "1 texture placement (degenerate)"},
 };
 
+// Whether two edges of the face's loops cross, seen along the normal.
+bool LoopsCross(const sk::Face& face, const sk::Point3& normal)
+{
+    const sk::Point3 axis = std::fabs(normal.x) < 0.9 ? sk::Point3{1, 0, 0} : sk::Point3{0, 1, 0};
+    const sk::Point3 u = sk::Cross(axis, normal);
+    const sk::Point3 v = sk::Cross(normal, u);
+    struct Edge {
+        double ax, ay, bx, by;
+    };
+    std::vector<Edge> edges;
+    auto add = [&](const std::vector<sk::Point3>& loop) {
+        for (std::size_t i = 0; i < loop.size(); ++i) {
+            const sk::Point3& a = loop[i];
+            const sk::Point3& b = loop[(i + 1) % loop.size()];
+            edges.push_back({sk::Dot(a, u), sk::Dot(a, v), sk::Dot(b, u), sk::Dot(b, v)});
+        }
+    };
+    add(face.outer);
+    for (const auto& hole : face.inner) {
+        add(hole);
+    }
+    auto side = [](double px, double py, double qx, double qy, double rx, double ry) {
+        return (qx - px) * (ry - py) - (qy - py) * (rx - px);
+    };
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        for (std::size_t j = i + 1; j < edges.size(); ++j) {
+            const Edge& e = edges[i];
+            const Edge& f = edges[j];
+            if (side(e.ax, e.ay, e.bx, e.by, f.ax, f.ay) * side(e.ax, e.ay, e.bx, e.by, f.bx, f.by) < 0 &&
+                side(f.ax, f.ay, f.bx, f.by, e.ax, e.ay) * side(f.ax, f.ay, f.bx, f.by, e.bx, e.by) < 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // Faces whose triangles do not cover exactly their polygon in its plane: the
 // triangles' areas there add up to more or less than the face's, or some
-// turn the wrong way.
+// turn the wrong way. A loop that crosses itself has parts wound against the
+// rest; each part is covered once, so only the turn is judged there.
 std::string BadlyCutFaces(const sk::Model& model)
 {
     std::string bad;
@@ -61,7 +99,7 @@ std::string BadlyCutFaces(const sk::Model& model)
                 // Flat triangles (points in a line) may turn either way.
                 reversed += turn < -1e-9 * expected ? 1 : 0;
             }
-            if (reversed != 0 || std::fabs(area - expected) > 1e-6 * expected) {
+            if (reversed != 0 || (std::fabs(area - expected) > 1e-6 * expected && !LoopsCross(face, normal))) {
                 bad += " " + std::to_string(e) + "/" + std::to_string(f);
             }
         }
