@@ -9,29 +9,49 @@
 namespace sk::skp {
 namespace {
 
-// Whether a loop passes no vertex twice. Nearly every loop is short and
+// Loops are split where they pass a point twice, by position rather than by
+// vertex: two vertices at one point are one corner where the loop touches
+// itself.
+bool SamePoint(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+struct PointHash {
+    std::size_t operator()(const Point3& p) const
+    {
+        // + 0.0 makes -0 and 0 hash alike, as they compare alike.
+        const std::hash<double> h;
+        return h(p.x + 0.0) ^ (h(p.y + 0.0) * 31) ^ (h(p.z + 0.0) * 131);
+    }
+};
+
+struct PointEqual {
+    bool operator()(const Point3& a, const Point3& b) const { return SamePoint(a, b); }
+};
+
+// Whether a loop passes no point twice. Nearly every loop is short and
 // simple, so it is compared pair by pair, without a map.
-bool IsSimple(const std::vector<std::int64_t>& loop)
+bool IsSimple(const std::vector<Point3>& loop)
 {
     constexpr std::size_t kShort = 32;
     if (loop.size() > kShort) {
         return false;  // left to SimpleCycles
     }
     for (std::size_t i = 0; i < loop.size(); ++i) {
-        if (std::find(loop.begin() + static_cast<std::ptrdiff_t>(i) + 1, loop.end(), loop[i]) != loop.end()) {
-            return false;
+        for (std::size_t j = i + 1; j < loop.size(); ++j) {
+            if (SamePoint(loop[i], loop[j])) {
+                return false;
+            }
         }
     }
     return true;
 }
 
-// Cuts a closed walk into simple cycles at every vertex met again.
-std::vector<std::vector<std::int64_t>> SimpleCycles(const std::vector<std::int64_t>& loop)
+// Cuts a closed walk into simple cycles at every point met again.
+std::vector<std::vector<Point3>> SimpleCycles(const std::vector<Point3>& loop)
 {
-    std::vector<std::vector<std::int64_t>> cycles;
-    std::vector<std::int64_t> path;
-    std::unordered_map<std::int64_t, std::size_t> onPath;
-    for (std::int64_t v : loop) {
+    std::vector<std::vector<Point3>> cycles;
+    std::vector<Point3> path;
+    std::unordered_map<Point3, std::size_t, PointHash, PointEqual> onPath;
+    for (const Point3& v : loop) {
         auto it = onPath.find(v);
         if (it == onPath.end()) {
             onPath.emplace(v, path.size());
@@ -139,14 +159,9 @@ void AppendFaces(std::span<const std::vector<std::int64_t>> loops,
     std::vector<Part> outers;
     std::vector<Part> against;  // parts of the outer loop that wind against the normal
     std::vector<std::vector<Point3>> holes;
-    auto addCycle = [&](const std::vector<std::int64_t>& cycle, bool outerLoop) {
-        if (cycle.size() < 3) {
+    auto addCycle = [&](std::vector<Point3> points, bool outerLoop) {
+        if (points.size() < 3) {
             return;  // an edge walked in and out again
-        }
-        std::vector<Point3> points;
-        points.reserve(cycle.size());
-        for (std::int64_t v : cycle) {
-            points.push_back(position(v));
         }
         const Point3 newell = Newell(points);
         const double area = newell.x * unit.x + newell.y * unit.y + newell.z * unit.z;
@@ -162,12 +177,17 @@ void AppendFaces(std::span<const std::vector<std::int64_t>> loops,
         }
     };
     for (std::size_t l = 0; l < loops.size(); ++l) {
-        if (IsSimple(loops[l])) {
-            addCycle(loops[l], l == 0);
+        std::vector<Point3> points;
+        points.reserve(loops[l].size());
+        for (std::int64_t v : loops[l]) {
+            points.push_back(position(v));
+        }
+        if (IsSimple(points)) {
+            addCycle(std::move(points), l == 0);
             continue;
         }
-        for (const auto& cycle : SimpleCycles(loops[l])) {
-            addCycle(cycle, l == 0);
+        for (auto& cycle : SimpleCycles(points)) {
+            addCycle(std::move(cycle), l == 0);
         }
     }
     // A part winding against the normal inside another part is a hole the

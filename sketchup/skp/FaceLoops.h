@@ -1,7 +1,8 @@
 // Faces from loops of vertex ids. SketchUp's loops may pass a vertex twice: a
 // chain of edges walked in and out again joins a hole to the outer loop, and
 // two parts of a face may touch at one vertex. Such loops are split into
-// simple ones before they become faces.
+// simple ones before they become faces; two vertices at one point count as
+// one there.
 #pragma once
 
 #include "sketchup/Model.h"

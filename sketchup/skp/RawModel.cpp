@@ -195,11 +195,18 @@ bool Judgeable(const std::vector<Point3>& loop)
 
 void SkipUnusable(std::vector<Face>& faces, SkipCounts& skipped)
 {
-    std::erase_if(faces, [&skipped](const Face& face) {
+    std::erase_if(faces, [&skipped](Face& face) {
         if (!Judgeable(face.outer) || !std::all_of(face.inner.begin(), face.inner.end(), Judgeable)) {
             return false;
         }
-        switch (CheckFaceShape(face).flaw) {
+        FaceCheck check = CheckFaceShape(face);
+        // A hole without area takes nothing from the face: the face stays
+        // without it.
+        while (check.flaw == FaceFlaw::NoArea && check.hole < face.inner.size()) {
+            face.inner.erase(face.inner.begin() + static_cast<std::ptrdiff_t>(check.hole));
+            check = CheckFaceShape(face);
+        }
+        switch (check.flaw) {
         case FaceFlaw::None: return false;
         case FaceFlaw::NoArea: skipped.Add(SkipReason::FaceWithoutArea); return true;
         case FaceFlaw::NotPlanar: skipped.Add(SkipReason::FaceNotPlanar); return true;

@@ -64,6 +64,18 @@ TEST(SkpFaceLoops, HoleGoesWithThePartAroundIt)
     ASSERT_EQ(faces[1].inner.size(), 1u);
 }
 
+// Two vertices at one point are one corner: the loop touches itself there.
+TEST(SkpFaceLoops, TwoVerticesAtOnePointSplitTheLoopAsOneVertexWould)
+{
+    std::vector<sk::Face> out;
+    const auto twin = [](std::int64_t v) { return Grid(v == 100 ? 11 : v); };
+    std::vector<std::vector<std::int64_t>> loops = {{0, 1, 11, 12, 22, 21, 100, 10}};
+    sk::skp::AppendFaces(loops, twin, {{0, 0, 1}, 0}, sk::Face{}, out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].outer.size(), 4u);
+    EXPECT_EQ(out[1].outer.size(), 4u);
+}
+
 TEST(SkpFaceLoops, SimpleLoopsAndDegenerateOnes)
 {
     auto faces = Faces({{0, 2, 22, 20}, {11, 12, 21}});
@@ -119,6 +131,20 @@ TEST(SkpFaceLoops, UnusableFacesAreSkippedAndCounted)
     EXPECT_EQ(raw.skipped[sk::SkipReason::FaceNotPlanar], 2u);
     EXPECT_EQ(raw.skipped[sk::SkipReason::FaceWithoutArea], 1u);
     EXPECT_EQ(raw.skipped.Describe(), "2 faces (not planar), 1 face (no area)");
+}
+
+// A hole without area takes nothing from its face: the face stays, without it.
+TEST(SkpFaceLoops, HoleWithoutAreaIsDroppedAndTheFaceKept)
+{
+    sk::skp::RawModel raw;
+    sk::Face face = Square(0);
+    face.inner = {{{0.2, 0.2, 0}, {0.4, 0.2, 0}, {0.6, 0.2, 0}}, {{0.5, 0.5, 0}, {0.5, 0.7, 0}, {0.7, 0.7, 0}}};
+    raw.root.faces = {face};
+    sk::skp::SkipUnusableFaces(raw);
+    ASSERT_EQ(raw.root.faces.size(), 1u);
+    ASSERT_EQ(raw.root.faces[0].inner.size(), 1u);
+    EXPECT_EQ(raw.root.faces[0].inner[0][0].x, 0.5);
+    EXPECT_FALSE(raw.skipped.Any());
 }
 
 } // namespace
