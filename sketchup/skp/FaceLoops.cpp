@@ -3,6 +3,8 @@
 #include "sketchup/Vector3.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <unordered_map>
 
@@ -18,8 +20,11 @@ struct PointHash {
     std::size_t operator()(const Point3& p) const
     {
         // + 0.0 makes -0 and 0 hash alike, as they compare alike.
-        const std::hash<double> h;
-        return h(p.x + 0.0) ^ (h(p.y + 0.0) * 31) ^ (h(p.z + 0.0) * 131);
+        const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v + 0.0); };
+        std::uint64_t h = bits(p.x) * 0x9E3779B97F4A7C15ull;
+        h = (h ^ (h >> 29) ^ bits(p.y)) * 0xBF58476D1CE4E5B9ull;
+        h = (h ^ (h >> 32) ^ bits(p.z)) * 0x94D049BB133111EBull;
+        return static_cast<std::size_t>(h ^ (h >> 31));
     }
 };
 
