@@ -229,6 +229,11 @@ std::int32_t LegacyWalker::Expect(const Ref& ref, Cls cls, std::size_t at)
     if (ref.kind != Ref::Object || entries_[ref.pos].cls != cls) {
         throw SkpError(std::string("missing ") + std::string(NameOf(cls)), at);
     }
+    // An object takes its value when its body has been read: a reference back
+    // to one still being read (a definition placed inside itself) has none.
+    if (entries_[ref.pos].value < 0) {
+        throw SkpError(std::string(NameOf(cls)) + " refers to itself", at);
+    }
     return entries_[ref.pos].value;
 }
 
