@@ -6,13 +6,16 @@
 #include "sketchup/JsonDocument.h"
 #include "sketchup/ModelLimits.h"
 
+#include "platform/ContainedPath.h"
 #include "platform/FileSystem.h"
 #include "platform/Utf.h"
 
 #include <cmath>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace sk {
 namespace {
@@ -276,12 +279,16 @@ private:
             if (!SafeRelativePath(relative)) {
                 return Fail("\"image\" must be a path relative to the model file, without \"..\"");
             }
-            std::string path = m_baseFolder;
-            if (!path.empty() && path.back() != '/' && path.back() != '\\') {
-                path += '/';
+            // Links are followed, but the file they reach must stay beside the model too.
+            const platform::ContainedPath found =
+                platform::ResolveInside(platform::FromUtf8(m_baseFolder), platform::FromUtf8(relative));
+            if (found.where == platform::Containment::Outside) {
+                return Fail("\"image\" \"" + relative + "\" leads outside the model file's folder");
             }
-            path += relative;
-            auto bytes = platform::ReadWholeFile(platform::FromUtf8(path), ModelLimits::kMaxImageBytes);
+            std::optional<std::vector<std::uint8_t>> bytes;
+            if (found.where == platform::Containment::Inside) {
+                bytes = platform::ReadWholeFile(found.path, ModelLimits::kMaxImageBytes);
+            }
             if (!bytes) {
                 return Fail("the image file \"" + relative + "\" cannot be read");
             }

@@ -161,6 +161,56 @@ TEST(Loader, ReadsImagesBesideTheModelAndFindsTheirSize)
     EXPECT_EQ(sk::LoadModelBytes(bytes.data(), bytes.size(), folder.Path().string(), false).model, nullptr);
 }
 
+TEST(Loader, ImageLinksMustStayInTheModelsFolder)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        const char* image;
+        bool loads;
+    };
+    // Layout: outside/secret.png; model/ holds the model, real.png, inner/ and links.
+    const Case cases[] = {
+        {"plain file", "real.png", true},
+        {"link to a file beside the model", "near.png", true},
+        {"link in a subfolder back up into the folder", "inner/up.png", true},
+        {"link to a file outside", "far.png", false},
+        {"relative link climbing out", "inner/climb.png", false},
+        {"folder link leading outside", "away/secret.png", false},
+        {"link to the model's folder itself", "self", false},
+        {"dangling link", "dangling.png", false},
+    };
+    ScratchFolder folder;
+    const auto png = sk::MakeCheckerPng(4, 4, 0xFFFFFF, 0);
+    folder.Write("outside/secret.png", png);
+    folder.Write("model/real.png", png);
+    folder.Write("model/inner/keep.txt", std::string("x"));
+    const fs::path model = folder.Path() / "model";
+    fs::create_symlink("real.png", model / "near.png");
+    fs::create_symlink("../real.png", model / "inner/up.png");
+    fs::create_symlink(folder.Path() / "outside/secret.png", model / "far.png");
+    fs::create_symlink("../../outside/secret.png", model / "inner/climb.png");
+    fs::create_directory_symlink(folder.Path() / "outside", model / "away");
+    fs::create_directory_symlink(".", model / "self");
+    fs::create_symlink("nothing.png", model / "dangling.png");
+    // The model reached through a linked folder still reads its own images.
+    fs::create_directory_symlink(model, folder.Path() / "linked");
+
+    for (const Case& c : cases) {
+        for (const char* through : {"model", "linked"}) {
+            SCOPED_TRACE(std::string(c.name) + " via " + through);
+            const std::string path = folder.Write(std::string(through) + "/m.json",
+                std::string(R"({"materials": [{"type": "textured", "texture": {"image": ")") + c.image +
+                    R"(", "width": 1, "height": 1}}]})");
+            const sk::LoadResult result = sk::LoadModelFile(path);
+            EXPECT_EQ(result.model != nullptr, c.loads) << result.error;
+            if (result.model) {
+                EXPECT_EQ(result.model->materials[0].texture->image, png);
+            }
+        }
+    }
+}
+
 TEST(Loader, DefaultsOfAMinimalModel)
 {
     const auto result = LoadText("\xEF\xBB\xBF  " + Faces(kSquare));
