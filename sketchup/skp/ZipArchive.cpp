@@ -80,22 +80,31 @@ bool ZipArchive::Read(const std::string& name, std::size_t limit, std::vector<st
     }
     out.resize(static_cast<std::size_t>(st.size));
     std::size_t got = 0;
-    bool ok = true;
+    zip_int64_t n = 0;
     while (got < out.size()) {
-        zip_int64_t n = zip_fread(file, out.data() + got, out.size() - got);
+        n = zip_fread(file, out.data() + got, out.size() - got);
         if (n <= 0) {
-            ok = false;
             break;
         }
         got += static_cast<std::size_t>(n);
     }
     // Reading one byte more checks the declared size and, at the end, the CRC.
     std::uint8_t extra;
-    if (ok && zip_fread(file, &extra, 1) != 0) {
-        ok = false;
+    if (got == out.size()) {
+        n = zip_fread(file, &extra, 1);
     }
+    const bool ok = got == out.size() && n == 0;
     if (!ok) {
-        error = std::string("entry is damaged: ") + zip_file_strerror(file);
+        error = "entry is damaged: ";
+        if (n < 0) {
+            const bool told = zip_error_code_zip(zip_file_get_error(file)) != ZIP_ER_OK;
+            error += told ? zip_file_strerror(file) : "it cannot be unpacked";
+        } else if (got < out.size()) {
+            error += "it ends after " + std::to_string(got) + " of its declared " + std::to_string(out.size()) +
+                     " bytes";
+        } else {
+            error += "it holds more than its declared " + std::to_string(out.size()) + " bytes";
+        }
     }
     zip_fclose(file);
     if (!ok) {
