@@ -1,6 +1,6 @@
 #include "platform/FileSystem.h"
 
-#include "platform/Utf.h"
+#include "platform/NativePath.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -11,36 +11,31 @@ namespace platform {
 
 std::FILE* OpenFile(std::u16string_view path, const char* mode)
 {
-    if (path.empty() || !mode) {
+    const std::optional<std::string> native = ToNativePath(path);
+    if (!native || !mode) {
         return nullptr;
     }
-    const std::string narrow = ToUtf8(path);
-    if (narrow.find('\0') != std::string::npos) {
-        return nullptr;
-    }
-    return std::fopen(narrow.c_str(), mode);
+    return std::fopen(native->c_str(), mode);
 }
 
 bool FileExists(std::u16string_view path)
 {
-    if (path.empty()) {
-        return false;
-    }
+    const std::optional<std::string> native = ToNativePath(path);
     struct stat st {};
-    return ::stat(ToUtf8(path).c_str(), &st) == 0;
+    return native && ::stat(native->c_str(), &st) == 0;
 }
 
 bool RemoveFile(std::u16string_view path)
 {
-    return !path.empty() && std::remove(ToUtf8(path).c_str()) == 0;
+    const std::optional<std::string> native = ToNativePath(path);
+    return native && std::remove(native->c_str()) == 0;
 }
 
 bool ReplaceFile(std::u16string_view from, std::u16string_view to)
 {
-    if (from.empty() || to.empty()) {
-        return false;
-    }
-    return std::rename(ToUtf8(from).c_str(), ToUtf8(to).c_str()) == 0;
+    const std::optional<std::string> nativeFrom = ToNativePath(from);
+    const std::optional<std::string> nativeTo = ToNativePath(to);
+    return nativeFrom && nativeTo && std::rename(nativeFrom->c_str(), nativeTo->c_str()) == 0;
 }
 
 std::u16string UniqueSiblingName(std::u16string_view path)

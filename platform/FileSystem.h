@@ -1,5 +1,6 @@
-// Files by UTF-16 path. On Linux the path is handed to the C runtime as UTF-8;
-// the Windows build uses the wide C-runtime calls instead.
+// Files by UTF-16 path. On Linux the path is handed to the C runtime as the
+// bytes ToNativePath gives (a path it refuses opens nothing); the Windows
+// build uses the wide C-runtime calls instead.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,8 @@
 
 namespace platform {
 
-// fopen with a UTF-16 path; null on failure (also for a null or empty path).
+// fopen with a UTF-16 path; null on failure (also for an empty path or one
+// ToNativePath refuses).
 std::FILE* OpenFile(std::u16string_view path, const char* mode);
 
 bool FileExists(std::u16string_view path);

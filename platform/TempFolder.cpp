@@ -1,6 +1,6 @@
 #include "platform/TempFolder.h"
 
-#include "platform/Utf.h"
+#include "platform/NativePath.h"
 
 #include <cstdlib>
 
@@ -9,7 +9,7 @@ namespace platform {
 std::u16string TempFolder()
 {
     const char* env = std::getenv("TMPDIR");
-    std::u16string folder = (env && *env) ? FromUtf8(env) : u"/tmp";
+    std::u16string folder = (env && *env) ? FromNativePath(env) : u"/tmp";
     if (folder.back() != u'/') {
         folder += u'/';
     }

@@ -4,6 +4,10 @@ namespace platform {
 
 namespace {
 
+constexpr char32_t kReplacement = 0xFFFD;
+
+} // namespace
+
 void AppendUtf8(std::string& out, char32_t c)
 {
     if (c < 0x80) {
@@ -34,21 +38,68 @@ void AppendUtf16(std::u16string& out, char32_t c)
     }
 }
 
-} // namespace
+std::optional<char32_t> NextUtf16(std::u16string_view text, std::size_t& pos)
+{
+    const char32_t c = text[pos];
+    if (c >= 0xD800 && c < 0xDC00 && pos + 1 < text.size() && text[pos + 1] >= 0xDC00 && text[pos + 1] < 0xE000) {
+        const char32_t low = text[pos + 1];
+        pos += 2;
+        return 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+    }
+    if (c >= 0xD800 && c < 0xE000) {
+        return std::nullopt;
+    }
+    ++pos;
+    return c;
+}
+
+std::optional<char32_t> NextUtf8(std::string_view text, std::size_t& pos)
+{
+    const auto b0 = static_cast<unsigned char>(text[pos]);
+    int extra = 0;
+    char32_t c = 0;
+    char32_t minimum = 0;
+    if (b0 < 0x80) {
+        ++pos;
+        return b0;
+    } else if ((b0 & 0xE0) == 0xC0) {
+        extra = 1; c = b0 & 0x1F; minimum = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        extra = 2; c = b0 & 0x0F; minimum = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        extra = 3; c = b0 & 0x07; minimum = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (pos + static_cast<std::size_t>(extra) >= text.size()) {
+        return std::nullopt;
+    }
+    for (int k = 1; k <= extra; ++k) {
+        const auto b = static_cast<unsigned char>(text[pos + k]);
+        if ((b & 0xC0) != 0x80) {
+            return std::nullopt;
+        }
+        c = (c << 6) | (b & 0x3F);
+    }
+    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) {
+        return std::nullopt;
+    }
+    pos += static_cast<std::size_t>(extra) + 1;
+    return c;
+}
 
 std::string ToUtf8(std::u16string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (const std::optional<char32_t> c = NextUtf16(text, i)) {
+            AppendUtf8(out, *c);
+        } else {
+            AppendUtf8(out, kReplacement);
             ++i;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
         }
-        AppendUtf8(out, c);
     }
     return out;
 }
@@ -59,39 +110,12 @@ std::u16string FromUtf8(std::string_view text)
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto b0 = static_cast<unsigned char>(text[i]);
-        int extra = 0;
-        char32_t c = 0;
-        char32_t minimum = 0;
-        if (b0 < 0x80) {
-            c = b0;
-        } else if ((b0 & 0xE0) == 0xC0) {
-            extra = 1; c = b0 & 0x1F; minimum = 0x80;
-        } else if ((b0 & 0xF0) == 0xE0) {
-            extra = 2; c = b0 & 0x0F; minimum = 0x800;
-        } else if ((b0 & 0xF8) == 0xF0) {
-            extra = 3; c = b0 & 0x07; minimum = 0x10000;
+        if (const std::optional<char32_t> c = NextUtf8(text, i)) {
+            AppendUtf16(out, *c);
         } else {
-            AppendUtf16(out, 0xFFFD);
+            AppendUtf16(out, kReplacement);
             ++i;
-            continue;
         }
-        bool ok = i + static_cast<std::size_t>(extra) < text.size();
-        for (int k = 1; ok && k <= extra; ++k) {
-            const auto b = static_cast<unsigned char>(text[i + k]);
-            if ((b & 0xC0) != 0x80) {
-                ok = false;
-            } else {
-                c = (c << 6) | (b & 0x3F);
-            }
-        }
-        if (!ok || c < minimum || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) {
-            AppendUtf16(out, 0xFFFD);
-            ++i;
-            continue;
-        }
-        AppendUtf16(out, c);
-        i += static_cast<std::size_t>(extra) + 1;
     }
     return out;
 }

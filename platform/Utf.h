@@ -1,7 +1,9 @@
 // UTF-16 <-> UTF-8 conversion. Portable code holds UTF-16 as char16_t.
 // Unpaired surrogates and invalid UTF-8 become U+FFFD; nothing throws.
+// Paths convert through NativePath.h instead, which loses nothing.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,5 +14,16 @@ std::u16string FromUtf8(std::string_view text);
 
 // Length of a zero-terminated UTF-16 text; 0 for null.
 std::size_t Utf16Length(const char16_t* text);
+
+// The steps both conversions and the path conversions share.
+// The code point of the valid UTF-8 sequence at text[pos], moving pos past
+// it; nothing, pos unchanged, where the bytes are not one (a stray or missing
+// continuation byte, an overlong form, a surrogate, beyond U+10FFFF).
+std::optional<char32_t> NextUtf8(std::string_view text, std::size_t& pos);
+// The code point at text[pos], a surrogate pair taken whole, moving pos past
+// it; nothing, pos unchanged, for an unpaired surrogate.
+std::optional<char32_t> NextUtf16(std::u16string_view text, std::size_t& pos);
+void AppendUtf8(std::string& out, char32_t c);
+void AppendUtf16(std::u16string& out, char32_t c);
 
 } // namespace platform
