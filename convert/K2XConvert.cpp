@@ -2,6 +2,7 @@
 #include "convert/K2XConvert.h"
 
 #include "convert/K2XConverterEx.h"
+#include "convert/PartLimits.h"
 #include "convert/ResultCodes.h"
 #include "script/ZVFrame.h"
 #include "script/ZVScene.h"
@@ -76,6 +77,7 @@ std::int32_t Convert(const char16_t* skpPath, const char16_t* tempPath, const ch
     } else {
         r = converter.ConvertEntities(entities, &kIdentity, root.get(), &scene);
     }
+    FitPartsToRecords(*root);
 
     HandedOverPart handedOver(std::move(root));
     scene.SetRootPart(&handedOver);

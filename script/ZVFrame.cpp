@@ -6,6 +6,7 @@
 #include "script/ZVStream.h"
 
 #include <algorithm>
+#include <iterator>
 
 ZVFrame::~ZVFrame()
 {
@@ -64,8 +65,7 @@ void ZVFrame::WriteRecord(ZVStream& stream)
     stream.WriteInt32(0);
     stream.WriteInt32(0);
 
-    // Shapes the reader cannot use (a mesh under three vertices) are dropped for good.
-    std::erase_if(m_shapes, [](const std::unique_ptr<ZVPrimitiveShape>& shape) { return !shape->IsValid(); });
+    RemoveInvalidShapes();
     stream.WriteUInt16(script::CheckedCount(m_shapes.size()));
     for (const auto& shape : m_shapes) {
         shape->Write(stream);
@@ -133,6 +133,38 @@ void ZVFrame::AddChild(ZVFrame* part)
         part->SetName(script::msg::kNewPart);
     }
     m_children.emplace_back(part);
+}
+
+void ZVFrame::RemoveInvalidShapes()
+{
+    // Shapes the reader cannot use (a mesh under three vertices) are dropped for good.
+    std::erase_if(m_shapes, [](const std::unique_ptr<ZVPrimitiveShape>& shape) { return !shape->IsValid(); });
+}
+
+namespace {
+
+template <class T>
+std::vector<std::unique_ptr<T>> TakeFrom(std::vector<std::unique_ptr<T>>& list, std::size_t first)
+{
+    std::vector<std::unique_ptr<T>> taken;
+    if (first < list.size()) {
+        const auto from = list.begin() + static_cast<std::ptrdiff_t>(first);
+        taken.assign(std::make_move_iterator(from), std::make_move_iterator(list.end()));
+        list.erase(from, list.end());
+    }
+    return taken;
+}
+
+} // namespace
+
+std::vector<std::unique_ptr<ZVPrimitiveShape>> ZVFrame::TakeShapes(std::size_t first)
+{
+    return TakeFrom(m_shapes, first);
+}
+
+std::vector<std::unique_ptr<ZVFrame>> ZVFrame::TakeChildren(std::size_t first)
+{
+    return TakeFrom(m_children, first);
 }
 
 void ZVFrame::SetAction(const ZVActionUnit* action)

@@ -44,6 +44,13 @@ public:
     // A deep copy sharing nothing with this part; the caller owns it.
     virtual ZVFrame* Clone() const;
 
+    // Removes the shapes that Write would drop (those not valid).
+    void RemoveInvalidShapes();
+    // Take the shapes, or the child parts, from position `first` on out of
+    // this part; the caller owns them.
+    std::vector<std::unique_ptr<ZVPrimitiveShape>> TakeShapes(std::size_t first);
+    std::vector<std::unique_ptr<ZVFrame>> TakeChildren(std::size_t first);
+
     const ZVCoord& GetPosition() const { return m_position; }
     const ZVCoord& GetRotation() const { return m_rotation; }
     const ZVCoord& GetScale() const { return m_scale; }

@@ -1,0 +1,178 @@
+// Levels larger than a part record can count: the shapes and child parts past
+// 65535 go into extra child parts named after the part, and nothing is lost.
+#include "ConversionRun.h"
+#include "convert/PartLimits.h"
+#include "convert/ResultCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace convert_test {
+namespace {
+
+constexpr std::size_t kMaxEntries = 65535;
+
+// Triangle i lies at x = i inches, so the order of the meshes read back shows
+// that every triangle is there once.
+void AddTriangles(sk::Entities& entities, std::size_t n)
+{
+    entities.faces.reserve(entities.faces.size() + n);
+    for (std::size_t i = 0; i < n; ++i) {
+        sk::Face face = Triangle();
+        for (sk::Point3& p : face.outer) {
+            p.x += static_cast<double>(i);
+        }
+        entities.faces.push_back(std::move(face));
+    }
+}
+
+std::u16string Numbered(const std::u16string& name, std::size_t n)
+{
+    const std::string digits = std::to_string(n);
+    return name + u" (" + std::u16string(digits.begin(), digits.end()) + u")";
+}
+
+// The meshes of `part` and then of its extra parts, which must come after
+// `ownChildren` children and carry the part's name with " (2)", " (3)"...
+std::vector<const zvs::Mesh*> MeshesWithExtras(const zvs::Part& part, std::size_t ownChildren)
+{
+    std::vector<const zvs::Mesh*> meshes;
+    for (const zvs::Mesh& mesh : part.shapes) {
+        meshes.push_back(&mesh);
+    }
+    EXPECT_GE(part.children.size(), ownChildren);
+    for (std::size_t i = ownChildren; i < part.children.size(); ++i) {
+        const zvs::Part& extra = part.children[i];
+        EXPECT_EQ(extra.name, Numbered(part.name, i - ownChildren + 2));
+        EXPECT_EQ(extra.pmid[0], -1);
+        EXPECT_TRUE(extra.children.empty());
+        EXPECT_LE(extra.shapes.size(), kMaxEntries);
+        for (const zvs::Mesh& mesh : extra.shapes) {
+            meshes.push_back(&mesh);
+        }
+    }
+    return meshes;
+}
+
+TEST(RecordLimits, FaceSidesPastTheShapeCountGoToExtraParts)
+{
+    struct Case {
+        std::size_t triangles;
+        bool inGroup;
+        const char16_t* partsName;
+    };
+    const Case cases[] = {
+        {kMaxEntries, false, u"House"},
+        // An unnamed root is written as "新規パーツ"; its extra parts follow that name.
+        {kMaxEntries + 1, false, nullptr},
+        {kMaxEntries, true, u"House"},
+        {kMaxEntries + 1, true, u"House"},
+        {200000, true, u"House"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.triangles) + (c.inGroup ? " in a group" : " at the top level"));
+        sk::Model model = EmptyModel();
+        sk::Index level = 0;
+        if (c.inGroup) {
+            level = AddEntities(model);
+            sk::Group group;
+            group.name = u"Terrain";
+            group.entities = level;
+            model.entities[0].groups.push_back(group);
+        }
+        AddTriangles(model.entities[static_cast<std::size_t>(level)], c.triangles);
+
+        ConversionRun run;
+        ASSERT_EQ(run.Convert(model, c.partsName), k2x::kOk);
+        const zvs::File file = run.Read();
+        ASSERT_EQ(file.parts.size(), 1u);
+        const zvs::Part& root = file.parts[0];
+        EXPECT_EQ(root.name, c.partsName != nullptr ? c.partsName : u"新規パーツ");
+        const zvs::Part* part = &root;
+        if (c.inGroup) {
+            ASSERT_EQ(root.children.size(), 1u);
+            EXPECT_TRUE(root.shapes.empty());
+            part = &root.children[0];
+            EXPECT_EQ(part->name, u"Terrain");
+        }
+        const std::size_t extras = (c.triangles - 1) / kMaxEntries;
+        EXPECT_EQ(part->shapes.size(), std::min(c.triangles, kMaxEntries));
+        EXPECT_EQ(part->children.size(), extras);
+        const std::vector<const zvs::Mesh*> meshes = MeshesWithExtras(*part, 0);
+        ASSERT_EQ(meshes.size(), c.triangles);
+        for (std::size_t i = 0; i < meshes.size(); ++i) {
+            ASSERT_EQ(meshes[i]->faces.size(), 1u) << i;
+            ASSERT_FLOAT_EQ(meshes[i]->vertices.at(0).x, static_cast<float>(0.0254 * static_cast<double>(i))) << i;
+        }
+        EXPECT_EQ(zvs::CountTriangles(file), c.triangles);
+    }
+}
+
+TEST(RecordLimits, ChildPartsPastTheCountGoToExtraParts)
+{
+    // 65536 groups and 65536 triangles at one level: the level keeps 65534
+    // groups, its extra part takes the last two and the last triangle.
+    sk::Model model = EmptyModel();
+    const std::size_t groups = kMaxEntries + 1;
+    for (std::size_t i = 0; i < groups; ++i) {
+        const sk::Index entities = AddEntities(model);
+        sk::Group group;
+        const std::string digits = std::to_string(i);
+        group.name = std::u16string(digits.begin(), digits.end());
+        group.entities = entities;
+        model.entities[0].groups.push_back(group);
+    }
+    AddTriangles(model.entities[0], kMaxEntries + 1);
+
+    ConversionRun run;
+    ASSERT_EQ(run.Convert(model, u"Site"), k2x::kOk);
+    const zvs::File file = run.Read();
+    const zvs::Part& root = file.parts.at(0);
+    ASSERT_EQ(root.children.size(), kMaxEntries);
+    const zvs::Part& extra = root.children.back();
+    EXPECT_EQ(extra.name, u"Site (2)");
+    ASSERT_EQ(extra.shapes.size(), 1u);
+    EXPECT_EQ(root.shapes.size(), kMaxEntries);
+
+    // Every group once, in order, first under the level, then under its extra part.
+    std::vector<std::u16string> names;
+    for (std::size_t i = 0; i + 1 < root.children.size(); ++i) {
+        names.push_back(root.children[i].name);
+    }
+    for (const zvs::Part& moved : extra.children) {
+        names.push_back(moved.name);
+    }
+    ASSERT_EQ(names.size(), groups);
+    for (std::size_t i = 0; i < groups; ++i) {
+        const std::string digits = std::to_string(i);
+        ASSERT_EQ(names[i], std::u16string(digits.begin(), digits.end()));
+    }
+    EXPECT_EQ(zvs::CountTriangles(file), kMaxEntries + 1);
+}
+
+TEST(RecordLimits, ExtraPartNames)
+{
+    const std::u16string emoji = u"\U0001F600";
+    struct Case {
+        std::u16string name;
+        std::size_t number;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {u"House", 2, u"House (2)"},
+        {u"", 3, u"新規パーツ (3)"},
+        // Cut to fit a record's 65535 units, never inside a surrogate pair.
+        {std::u16string(kMaxEntries, u'a'), 2, std::u16string(kMaxEntries - 4, u'a') + u" (2)"},
+        {std::u16string(kMaxEntries - 5, u'a') + emoji + u"b", 2, std::u16string(kMaxEntries - 5, u'a') + u" (2)"},
+        {std::u16string(kMaxEntries - 6, u'a') + emoji + u"b", 2, std::u16string(kMaxEntries - 6, u'a') + emoji + u" (2)"},
+    };
+    for (const Case& c : cases) {
+        const std::u16string name = k2x::ExtraPartName(c.name, c.number);
+        EXPECT_EQ(name.size(), c.expected.size());
+        EXPECT_TRUE(name == c.expected);
+    }
+}
+
+} // namespace
+} // namespace convert_test
