@@ -32,6 +32,31 @@ Vector3d ToVector(const SUPoint3D& p)
     return {p.x, p.y, p.z};
 }
 
+// Faces a mesh record can count.
+constexpr std::size_t kMaxMeshFaces = 0xFFFF;
+
+// One triangle of the helper as a face: its corners in written order, each
+// through `index` (helper vertex -> mesh index), and its hidden edges.
+template <class Index>
+void FillTriangle(ZVFace& out, const FaceMeshData& data, const size_t* corners, bool keep, bool back, bool flag,
+                  Index index)
+{
+    // Resetting one face object per triangle keeps its lists' storage.
+    static const ZVFace blank;
+    out = blank;
+    for (int k = 0; k < 3; ++k) {
+        int j = back ? 2 - k : k;
+        if (!keep) {
+            j = 2 - j;
+        }
+        const std::uint16_t i = index(corners[j]);
+        out.AddVertexIndex(i);
+        out.AddNormalIndex(i);
+    }
+    out.SetEdgeMask(ComputeHiddenEdges(ToVector(data.points[corners[0]]), ToVector(data.points[corners[1]]),
+                                       ToVector(data.points[corners[2]]), data.edges, flag));
+}
+
 } // namespace
 
 std::int32_t K2XConverterEx::ConvertFaces(SUEntitiesHandle entities, const Matrix4d& m, ZVScene& scene,
@@ -195,8 +220,96 @@ void K2XConverterEx::AddFaceMesh(FaceMeshData& data, SUFaceHandle face, const Ma
 void K2XConverterEx::AddSide(FaceMeshData& data, SUFaceHandle face, const Matrix4d& m, MeshGroup& group,
                              Coordinates choice, bool negate, bool keep, bool back)
 {
+    data.LoadVertices();
+    if (!Fits(group.CurrentMesh(), data)) {
+        // What an earlier side left in the current mesh stays there.
+        if (group.CurrentMesh().GetVertexCount() > 0 || group.CurrentMesh().GetFaceCount() > 0) {
+            group.ContinueMesh();
+        }
+        if (!Fits(group.CurrentMesh(), data)) {
+            AddSplitSide(data, face, m, group, choice, negate, keep, back);
+            return;
+        }
+    }
     AddMeshVertices(data, group.CurrentMesh(), m, choice, negate);
     AddMeshTriangles(data, face, group, keep, back);
+}
+
+bool K2XConverterEx::Fits(const ZVMesh& mesh, const FaceMeshData& data)
+{
+    return mesh.GetVertexCount() + data.nVertices <= ZVMesh::kMaxVertices &&
+           mesh.GetFaceCount() + data.nTriangles <= kMaxMeshFaces;
+}
+
+// A side too big for one mesh record: its triangles fill meshes one after the
+// other, each with only the vertices its triangles use.
+void K2XConverterEx::AddSplitSide(FaceMeshData& data, SUFaceHandle face, const Matrix4d& m, MeshGroup& group,
+                                  Coordinates choice, bool negate, bool keep, bool back)
+{
+    if (data.nTriangles == 0 || data.nVertices == 0 || !data.LoadIndices()) {
+        return;
+    }
+    LoadEdges(data, face);
+    const std::vector<SUSTQ>* stq = StqOf(data, choice);
+    const bool flag = (!keep) != (!back);
+    constexpr std::int32_t kUnplaced = -1;
+    // Helper vertex -> index in the mesh being filled.
+    std::vector<std::int32_t> placed(data.nVertices, kUnplaced);
+    std::vector<std::size_t> used;
+    ZVMesh* mesh = &group.CurrentMesh();
+    ZVFace out;
+    for (std::size_t t = 0; t < data.nTriangles; ++t) {
+        const size_t* corners = &data.indices[3 * t];
+        std::size_t added = 0;
+        for (int k = 0; k < 3; ++k) {
+            added += placed[corners[k]] == kUnplaced ? 1 : 0;
+        }
+        if (mesh->GetVertexCount() + added > ZVMesh::kMaxVertices || mesh->GetFaceCount() + 1 > kMaxMeshFaces) {
+            mesh = &group.ContinueMesh();
+            for (const std::size_t i : used) {
+                placed[i] = kUnplaced;
+            }
+            used.clear();
+        }
+        for (int k = 0; k < 3; ++k) {
+            const std::size_t i = corners[k];
+            if (placed[i] == kUnplaced) {
+                placed[i] = static_cast<std::int32_t>(AddVertexOf(data, *mesh, m, stq, negate, i));
+                used.push_back(i);
+            }
+        }
+        FillTriangle(out, data, corners, keep, back, flag,
+                     [&](std::size_t i) { return static_cast<std::uint16_t>(placed[i]); });
+        mesh->AddFace(out);
+        ++group.m_nTriangles;
+    }
+    group.StartNewMesh();
+}
+
+const std::vector<SUSTQ>* K2XConverterEx::StqOf(FaceMeshData& data, Coordinates choice)
+{
+    if (choice == Coordinates::None) {
+        return nullptr;
+    }
+    return &data.Stq(choice == Coordinates::Back ? 1 : 0);
+}
+
+std::uint32_t K2XConverterEx::AddVertexOf(const FaceMeshData& data, ZVMesh& mesh, const Matrix4d& m,
+                                          const std::vector<SUSTQ>* stq, bool negate, std::size_t i)
+{
+    const SUPoint3D& p = data.points[i];
+    const Vector3d v = TransformPoint(m, {p.x * kMetresPerInch, p.y * kMetresPerInch, p.z * kMetresPerInch});
+    const std::uint32_t index =
+        mesh.AddVertex(static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z));
+    const double sign = negate ? -1.0 : 1.0;
+    const SUVector3D& n = data.normals[i];
+    const Vector3d turned = data.normalTransform.Apply({sign * n.x, sign * n.y, sign * n.z});
+    mesh.AddNormal(static_cast<float>(turned.x), static_cast<float>(turned.y), static_cast<float>(turned.z));
+    if (stq != nullptr) {
+        const SUSTQ& c = (*stq)[i];
+        mesh.AddTexCoord(static_cast<float>(c.s / c.q), static_cast<float>(-(c.t / c.q)));
+    }
+    return index;
 }
 
 void K2XConverterEx::AddMeshVertices(FaceMeshData& data, ZVMesh& mesh, const Matrix4d& m, Coordinates choice,
@@ -206,28 +319,13 @@ void K2XConverterEx::AddMeshVertices(FaceMeshData& data, ZVMesh& mesh, const Mat
     if (data.nVertices == 0) {
         return;
     }
-    const std::vector<SUSTQ>* stq = nullptr;
-    if (choice != Coordinates::None) {
-        stq = &data.Stq(choice == Coordinates::Back ? 1 : 0);
-    }
+    const std::vector<SUSTQ>* stq = StqOf(data, choice);
     // Each triangle keeps three vertex and three normal indices.
     mesh.Reserve(data.nVertices, stq != nullptr, data.nTriangles, 6 * data.nTriangles);
-    const double sign = negate ? -1.0 : 1.0;
     for (std::size_t i = 0; i < data.nVertices; ++i) {
-        const SUPoint3D& p = data.points[i];
-        const Vector3d v =
-            TransformPoint(m, {p.x * kMetresPerInch, p.y * kMetresPerInch, p.z * kMetresPerInch});
-        const std::uint32_t index =
-            mesh.AddVertex(static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z));
+        const std::uint32_t index = AddVertexOf(data, mesh, m, stq, negate, i);
         if (static_cast<std::int64_t>(index) < m_nSideFirstVertex) {
             m_nSideFirstVertex = static_cast<std::int32_t>(index);
-        }
-        const SUVector3D& n = data.normals[i];
-        const Vector3d turned = data.normalTransform.Apply({sign * n.x, sign * n.y, sign * n.z});
-        mesh.AddNormal(static_cast<float>(turned.x), static_cast<float>(turned.y), static_cast<float>(turned.z));
-        if (stq != nullptr) {
-            const SUSTQ& c = (*stq)[i];
-            mesh.AddTexCoord(static_cast<float>(c.s / c.q), static_cast<float>(-(c.t / c.q)));
         }
     }
 }
@@ -239,35 +337,28 @@ void K2XConverterEx::AddMeshTriangles(FaceMeshData& data, SUFaceHandle face, Mes
     if (data.nTriangles == 0 || data.nVertices == 0 || !data.LoadIndices()) {
         return;
     }
+    LoadEdges(data, face);
+    const bool flag = (!keep) != (!back);
+    ZVMesh& mesh = *group.m_meshes.back();
+    ZVFace out;
+    for (std::size_t t = 0; t < data.nTriangles; ++t) {
+        FillTriangle(out, data, &data.indices[3 * t], keep, back, flag, [this](std::size_t i) {
+            const std::int64_t index = static_cast<std::int64_t>(i) + m_nSideFirstVertex;
+            return static_cast<std::uint16_t>(static_cast<std::uint64_t>(index) & 0xFFFFu);
+        });
+        mesh.AddFace(out);
+        ++group.m_nTriangles;
+    }
+    group.StartNewMesh();
+}
+
+void K2XConverterEx::LoadEdges(FaceMeshData& data, SUFaceHandle face) const
+{
     if (!data.edgesLoaded) {
         // Once per face, shared by both sides.
         data.edges = FaceEdges(GetFaceEdgeSegments(face));
         data.edgesLoaded = true;
     }
-    const bool flag = (!keep) != (!back);
-    ZVMesh& mesh = *group.m_meshes.back();
-    // One face object reset per triangle keeps its lists' storage.
-    const ZVFace blank;
-    ZVFace out;
-    for (std::size_t t = 0; t < data.nTriangles; ++t) {
-        const size_t* corners = &data.indices[3 * t];
-        out = blank;
-        for (int k = 0; k < 3; ++k) {
-            int j = back ? 2 - k : k;
-            if (!keep) {
-                j = 2 - j;
-            }
-            const std::int64_t index = static_cast<std::int64_t>(corners[j]) + m_nSideFirstVertex;
-            const auto wrapped = static_cast<std::uint16_t>(static_cast<std::uint64_t>(index) & 0xFFFFu);
-            out.AddVertexIndex(wrapped);
-            out.AddNormalIndex(wrapped);
-        }
-        out.SetEdgeMask(ComputeHiddenEdges(ToVector(data.points[corners[0]]), ToVector(data.points[corners[1]]),
-                                           ToVector(data.points[corners[2]]), data.edges, flag));
-        mesh.AddFace(out);
-        ++group.m_nTriangles;
-    }
-    group.StartNewMesh();
 }
 
 std::vector<EdgeSegment> K2XConverterEx::GetFaceEdgeSegments(SUFaceHandle face) const

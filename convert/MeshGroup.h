@@ -23,6 +23,9 @@ struct MeshGroup {
     ZVMesh& CurrentMesh();
     // Ends the current mesh: the next side goes into a new one.
     void StartNewMesh();
+    // Goes on in a new mesh with the current one's colour, texture, marks
+    // and flags, for a side that does not fit one mesh record.
+    ZVMesh& ContinueMesh();
 };
 
 // Groups of one kind with their keys; key i belongs to group i.

@@ -93,21 +93,16 @@ TEST(EntryPoint, FailedSaveIsReportedAndLeavesNothing)
     EXPECT_FALSE(fs::exists("ScriptErr.log"));
 }
 
-TEST(EntryPoint, RejectedMeshFailsTheSaveAndKeepsTheEarlierFile)
+TEST(EntryPoint, RootNameTooLongFailsAndKeepsTheEarlierFile)
 {
-    // A face of more vertices than a mesh record can carry makes the writer
-    // refuse the scene; the earlier output stays as it was.
+    // A root part name longer than a record's string can hold cannot be
+    // written; the earlier output stays as it was.
     ConversionRun run;
     std::ofstream(run.Folder() / "out.zvs") << "earlier";
     sk::Model model = EmptyModel();
-    sk::Face face;
-    const int n = 32001;
-    for (int i = 0; i < n; ++i) {
-        const double a = 2.0 * 3.14159265358979323846 * i / n;
-        face.outer.push_back({100.0 * std::cos(a), 100.0 * std::sin(a), 0.0});
-    }
-    model.entities[0].faces.push_back(face);
-    EXPECT_EQ(run.Convert(model), k2x::kSaveFailed);
+    model.entities[0].faces.push_back(Square());
+    const std::u16string name(65536, u'a');
+    EXPECT_EQ(run.Convert(model, name.c_str()), k2x::kSaveFailed);
     std::ifstream in(run.Folder() / "out.zvs");
     std::string text;
     std::getline(in, text);

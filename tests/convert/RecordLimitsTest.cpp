@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace convert_test {
@@ -171,6 +172,112 @@ TEST(RecordLimits, ExtraPartNames)
         const std::u16string name = k2x::ExtraPartName(c.name, c.number);
         EXPECT_EQ(name.size(), c.expected.size());
         EXPECT_TRUE(name == c.expected);
+    }
+}
+
+} // namespace
+} // namespace convert_test
+
+namespace convert_test {
+namespace {
+
+// A face of n vertices: a straight bottom edge and a saw-tooth top.
+sk::Face SawFace(std::size_t n)
+{
+    sk::Face face;
+    const std::size_t teeth = n - 2;
+    face.outer.push_back({0, 0, 0});
+    face.outer.push_back({static_cast<double>(teeth - 1), 0, 0});
+    for (std::size_t i = teeth; i-- > 0;) {
+        face.outer.push_back({static_cast<double>(i), 2.0 + static_cast<double>(i % 2), 0});
+    }
+    return face;
+}
+
+double TwiceArea(const std::vector<sk::Point3>& loop)
+{
+    double sum = 0;
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+        const sk::Point3& a = loop[i];
+        const sk::Point3& b = loop[(i + 1) % loop.size()];
+        sum += a.x * b.y - b.x * a.y;
+    }
+    return sum;
+}
+
+TEST(RecordLimits, FaceSidePastTheVertexCountFillsSeveralMeshes)
+{
+    // A mesh record carries at most 32000 vertices. A bigger side goes on in
+    // further meshes with the same colour or texture, each holding the
+    // vertices its triangles use.
+    struct Case {
+        std::size_t vertices;
+        bool textured;
+        bool twoSided;
+    };
+    const Case cases[] = {
+        {32000, false, false},
+        {32001, false, true},
+        {70000, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.vertices) + " vertices");
+        sk::Model model = EmptyModel();
+        sk::Face face = SawFace(c.vertices);
+        face.front.material =
+            c.textured ? AddTextured(model, u"Wood", u"wood.bmp", TinyBmp()) : AddColor(model, u"Red", 255, 0, 0);
+        if (c.twoSided) {
+            face.back.material = AddColor(model, u"Blue", 0, 0, 255);
+        }
+        model.entities[0].faces.push_back(face);
+
+        ConversionRun run;
+        ASSERT_EQ(run.Convert(model), k2x::kOk);
+        const zvs::File file = run.Read();
+        const zvs::Part& root = file.parts.at(0);
+        const std::size_t sides = c.twoSided ? 2 : 1;
+        // Vertices shared by triangles in different meshes are in each.
+        const std::size_t meshesPerSide = root.shapes.size() / sides;
+        ASSERT_EQ(root.shapes.size(), sides * meshesPerSide);
+        EXPECT_GE(meshesPerSide, (c.vertices + 31999) / 32000);
+        EXPECT_TRUE(root.children.empty());
+        const double squareMetres = 0.0254 * 0.0254;
+        const double expectedArea = TwiceArea(face.outer) / 2 * squareMetres;
+        for (std::size_t side = 0; side < sides; ++side) {
+            SCOPED_TRACE(side == 0 ? "front" : "back");
+            std::size_t triangles = 0;
+            double area = 0;
+            for (std::size_t k = 0; k < meshesPerSide; ++k) {
+                const zvs::Mesh& mesh = root.shapes[side * meshesPerSide + k];
+                EXPECT_LE(mesh.vertices.size(), 32000u);
+                EXPECT_EQ(mesh.colorIndex, c.textured ? -1 : static_cast<std::int16_t>(side));
+                EXPECT_EQ(mesh.textureIndex, c.textured ? 0 : -1);
+                EXPECT_EQ(mesh.texCoords.size(), c.textured ? mesh.vertices.size() : 0u);
+                EXPECT_EQ(mesh.flagC, c.twoSided ? 'C' : 'N');
+                ASSERT_EQ(mesh.normals.size(), mesh.vertices.size());
+                std::vector<bool> used(mesh.vertices.size(), false);
+                for (const zvs::Face& f : mesh.faces) {
+                    ASSERT_EQ(f.vertexIndices.size(), 3u);
+                    for (const std::uint16_t i : f.vertexIndices) {
+                        ASSERT_LT(i, mesh.vertices.size());
+                        used[i] = true;
+                    }
+                    const zvs::Vec3& a = mesh.vertices[f.vertexIndices[0]];
+                    const zvs::Vec3& b = mesh.vertices[f.vertexIndices[1]];
+                    const zvs::Vec3& d = mesh.vertices[f.vertexIndices[2]];
+                    // The back side winds the other way round.
+                    const double z = (double{b.x} - a.x) * (double{d.y} - a.y) - (double{b.y} - a.y) * (double{d.x} - a.x);
+                    area += (side == 0 ? z : -z) / 2;
+                }
+                for (const zvs::Vec3& n : mesh.normals) {
+                    EXPECT_EQ(n.z, side == 0 ? 1.0f : -1.0f);
+                }
+                EXPECT_EQ(std::count(used.begin(), used.end(), false), 0);
+                triangles += mesh.faces.size();
+            }
+            EXPECT_EQ(triangles, c.vertices - 2);
+            EXPECT_NEAR(area, expectedArea, expectedArea * 1e-3);
+        }
     }
 }
 
