@@ -3,7 +3,7 @@
 #include "convert/ResultCodes.h"
 #include "convert/SketchUpString.h"
 #include "platform/Console.h"
-#include "platform/Utf.h"
+#include "platform/NativePath.h"
 #include "script/ZVFrame.h"
 
 #include <utility>
@@ -35,8 +35,12 @@ std::int32_t K2XConverterEx::LoadModel(std::u16string path)
         platform::WriteConsole(u"Please input Data");
         return kNotLoaded;
     }
-    const std::string utf8 = platform::ToUtf8(path);
-    if (SUModelCreateFromFile(utf8.c_str(), &m_model) != SU_OK) {
+    const std::optional<std::string> native = platform::ToNativePath(path);
+    if (!native) {
+        platform::WriteErrorLine(u"cannot open the model: its path names no file");
+        return kNotLoaded;
+    }
+    if (SUModelCreateFromFile(native->c_str(), &m_model) != SU_OK) {
         // The result code alone cannot say what in the file was refused; the
         // reader's reason (what was met, where, which version) goes to the
         // error stream as one line.

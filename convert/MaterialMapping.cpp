@@ -7,7 +7,7 @@
 #include "image/ConvertTextureImage.h"
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
-#include "platform/Utf.h"
+#include "platform/NativePath.h"
 #include "script/ZVScene.h"
 
 #include <algorithm>
@@ -101,7 +101,7 @@ std::int32_t K2XConverterEx::MapTexture(ZVScene& scene, SUMaterialHandle materia
     SUMaterialGetTexture(material, &texture);
     const std::u16string sourceName =
         ReadSketchUpString([&](SUStringHandle s) { return SUTextureGetFileName(texture, s); });
-    const std::u16string bitmap = m_strTempFolder + name + u"_" + m_strPartsName + u".bmp";
+    const std::u16string bitmap = m_strTempFolder + FileNameText(name + u"_" + m_strPartsName) + u".bmp";
 
     std::int32_t r = kOk;
     // Only a bitmap of this conversion is reused: one left by an earlier
@@ -110,15 +110,15 @@ std::int32_t K2XConverterEx::MapTexture(ZVScene& scene, SUMaterialHandle materia
         const std::u16string_view fileName = FileNamePart(sourceName);
         std::u16string exported;
         if (!fileName.empty() && fileName != u"." && fileName != u"..") {
-            exported = m_strTempFolder + std::u16string(fileName);
+            exported = m_strTempFolder + FileNameText(fileName);
             // Never write over a file this conversion did not create (nor over
             // the bitmap it is about to make).
             if (exported == bitmap || platform::FileExists(exported)) {
                 exported = platform::UniqueSiblingName(exported);
             }
         }
-        if (exported.empty() ||
-            SUTextureWriteToFile(texture, platform::ToUtf8(exported).c_str()) != SU_OK) {
+        const std::optional<std::string> nativeExported = platform::ToNativePath(exported);
+        if (!nativeExported || SUTextureWriteToFile(texture, nativeExported->c_str()) != SU_OK) {
             platform::WriteConsole(u"テクスチャが取得できませんでした。\n");
             return kTextureNotWritten;
         }

@@ -1,5 +1,7 @@
 #include "convert/TextureFileName.h"
 
+#include "platform/Utf.h"
+
 namespace k2x {
 
 std::u16string SanitizeFileName(std::u16string_view text)
@@ -21,6 +23,11 @@ std::u16string SanitizeFileName(std::u16string_view text)
         }
     }
     return out;
+}
+
+std::u16string FileNameText(std::u16string_view text)
+{
+    return platform::FromUtf8(platform::ToUtf8(text));
 }
 
 std::u16string_view FileNamePart(std::u16string_view path)

@@ -10,6 +10,10 @@ namespace k2x {
 // \ | becomes a three-letter code; everything else is kept, nothing trimmed.
 std::u16string SanitizeFileName(std::u16string_view text);
 
+// Text from the model as part of a path: an unpaired surrogate names no file
+// and becomes U+FFFD, the character its file name has always held.
+std::u16string FileNameText(std::u16string_view text);
+
 // The text after the last "\", "/" or ":" (the whole text when there is none).
 std::u16string_view FileNamePart(std::u16string_view path);
 

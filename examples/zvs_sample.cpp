@@ -5,6 +5,7 @@
 //
 // The bitmap goes beside the output file, since the scene refers to it by path.
 #include "platform/FileSystem.h"
+#include "platform/NativePath.h"
 #include "platform/Utf.h"
 #include "script/Script.h"
 
@@ -122,7 +123,7 @@ int main(int argc, char** argv)
     const std::string output = argv[1];
     const std::string bitmapPath = FolderOf(output) + "zvs_sample_checker.bmp";
     const std::vector<std::uint8_t> bitmap = CheckerBitmap(64, 8);
-    const std::u16string bitmapPath16 = platform::FromUtf8(bitmapPath);
+    const std::u16string bitmapPath16 = platform::FromNativePath(bitmapPath);
     if (!platform::WriteWholeFile(bitmapPath16, bitmap.data(), bitmap.size())) {
         std::fprintf(stderr, "zvs-sample: cannot write %s\n", bitmapPath.c_str());
         return 1;
@@ -174,7 +175,7 @@ int main(int argc, char** argv)
     root.AddChildCopy(&boxes);
 
     scene.SetRootPart(&root);
-    const std::u16string output16 = platform::FromUtf8(output);
+    const std::u16string output16 = platform::FromNativePath(output);
     if (!scene.Save(output16.c_str(), 0)) {
         std::fprintf(stderr, "zvs-sample: saving %s failed\n", output.c_str());
         return 1;

@@ -46,7 +46,7 @@ void CK2XCommandLineInfo::ParseParam(std::u16string_view param)
         m_params.m_strZvsPath = param;
         break;
     case 4:
-        m_params.m_strPartsName = param;
+        m_params.m_strPartsName = platform::ParameterText(param);
         break;
     default:
         break;
@@ -59,6 +59,7 @@ void CK2XCommandLineInfo::ReadIniFile(std::u16string_view path)
     ReadIniKey(path, u"skp", m_params.m_strSkpPath);
     ReadIniKey(path, u"zvs", m_params.m_strZvsPath);
     ReadIniKey(path, u"PartsName", m_params.m_strPartsName);
+    m_params.m_strPartsName = platform::ParameterText(m_params.m_strPartsName);
 }
 
 void ParseCommandLine(CK2XCommandLineInfo& info, const std::vector<std::u16string>& parameters)

@@ -1,6 +1,6 @@
 #include "platform/ContainedPath.h"
 
-#include "platform/Utf.h"
+#include "platform/NativePath.h"
 
 #include <cstdlib>
 #include <memory>
@@ -11,9 +11,6 @@ namespace {
 
 std::optional<std::string> RealPath(const std::string& path)
 {
-    if (path.find('\0') != std::string::npos) {
-        return std::nullopt;
-    }
     std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
     if (!resolved) {
         return std::nullopt;
@@ -26,15 +23,17 @@ std::optional<std::string> RealPath(const std::string& path)
 ContainedPath ResolveInside(std::u16string_view folder, std::u16string_view relative)
 {
     ContainedPath result;
-    std::string base = folder.empty() ? std::string(".") : ToUtf8(folder);
-    const auto root = RealPath(base);
+    std::u16string base = folder.empty() ? std::u16string(u".") : std::u16string(folder);
+    const std::optional<std::string> nativeBase = ToNativePath(base);
+    const auto root = nativeBase ? RealPath(*nativeBase) : std::nullopt;
     if (!root || relative.empty()) {
         return result;
     }
-    if (base.back() != '/') {
-        base += '/';
+    if (base.back() != u'/') {
+        base += u'/';
     }
-    const auto target = RealPath(base + ToUtf8(relative));
+    const std::optional<std::string> nativePath = ToNativePath(base + std::u16string(relative));
+    const auto target = nativePath ? RealPath(*nativePath) : std::nullopt;
     if (!target) {
         return result;
     }
@@ -48,7 +47,7 @@ ContainedPath ResolveInside(std::u16string_view folder, std::u16string_view rela
         return result;
     }
     result.where = Containment::Inside;
-    result.path = FromUtf8(*target);
+    result.path = FromNativePath(*target);
     return result;
 }
 

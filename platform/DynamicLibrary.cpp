@@ -1,6 +1,6 @@
 #include "platform/DynamicLibrary.h"
 
-#include "platform/Utf.h"
+#include "platform/NativePath.h"
 
 #include <dlfcn.h>
 #include <filesystem>
@@ -10,12 +10,14 @@ namespace platform {
 
 namespace {
 
-void* OpenByUtf8Path(const std::string& path)
+// dlopen("") would hand back the program itself; ToNativePath never gives "".
+void* OpenByPath(std::u16string_view path)
 {
-    if (path.empty() || path.find('\0') != std::string::npos) {
+    const std::optional<std::string> native = ToNativePath(path);
+    if (!native) {
         return nullptr;
     }
-    return ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    return ::dlopen(native->c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
 } // namespace
@@ -30,19 +32,18 @@ std::u16string SharedLibraryFileName(std::u16string_view bareName)
 
 LibraryHandle OpenLibrary(std::u16string_view fileName)
 {
-    const std::string narrow = ToUtf8(fileName);
-    if (narrow.find('/') != std::string::npos) {
-        return OpenByUtf8Path(narrow);
+    if (fileName.find(u'/') != std::u16string_view::npos) {
+        return OpenByPath(fileName);
     }
     // dlopen alone would let LD_LIBRARY_PATH win over the program's rpath;
     // the library shipped beside the program comes first, as on Windows.
     const std::u16string folder = ProgramFolder();
     if (!folder.empty()) {
-        if (void* handle = OpenByUtf8Path(ToUtf8(folder) + narrow)) {
+        if (void* handle = OpenByPath(folder + std::u16string(fileName))) {
             return handle;
         }
     }
-    return OpenByUtf8Path(narrow);
+    return OpenByPath(fileName);
 }
 
 void* FindSymbol(LibraryHandle library, const char* name)
@@ -67,7 +68,7 @@ std::u16string ProgramFolder()
     if (error || !program.has_parent_path()) {
         return {};
     }
-    std::u16string folder = FromUtf8(program.parent_path().string());
+    std::u16string folder = FromNativePath(program.parent_path().native());
     if (folder.empty() || folder.back() != u'/') {
         folder += u'/';
     }

@@ -1,7 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/FileSystem.h"
-#include "platform/Utf.h"
+#include "platform/NativePath.h"
 
 #include <filesystem>
 #include <optional>
@@ -132,7 +132,9 @@ std::u16string DecodeIniText(std::span<const std::uint8_t> bytes)
     if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
         bytes = bytes.subspan(3);
     }
-    return FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    // The values are mostly paths: bytes that are not UTF-8 are carried as a
+    // path's are.
+    return FromNativePath(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::u16string FindIniValue(std::u16string_view text, std::u16string_view section, std::u16string_view key,
@@ -147,9 +149,8 @@ std::u16string ReadIniString(std::u16string_view iniPath, std::u16string_view se
 {
     // Only a regular file: opening a pipe or a device could block for ever.
     std::error_code error;
-    const std::string narrow = ToUtf8(iniPath);
-    const bool regular = !narrow.empty() && narrow.find('\0') == std::string::npos &&
-                         std::filesystem::is_regular_file(narrow, error);
+    const std::optional<std::string> native = ToNativePath(iniPath);
+    const bool regular = native && std::filesystem::is_regular_file(*native, error);
     const std::optional<std::vector<std::uint8_t>> bytes =
         regular ? ReadWholeFile(iniPath, kMaxIniFileBytes) : std::nullopt;
     if (!bytes) {

@@ -7,7 +7,8 @@
 // - a line without "=" is a key with an empty value;
 // - at most bufferUnits - 1 UTF-16 units of the value are taken;
 // - the file is UTF-16 (little or big endian) with a byte-order mark, else
-//   UTF-8 with or without its mark.
+//   UTF-8 with or without its mark; bytes that are not UTF-8 are carried
+//   as a path's are (NativePath.h), since most values name files.
 // The Windows build uses GetPrivateProfileStringW instead of ReadIniString.
 #pragma once
 

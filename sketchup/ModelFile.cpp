@@ -6,7 +6,7 @@
 #include "sketchup/skp/SkpReader.h"
 
 #include "platform/FileSystem.h"
-#include "platform/Utf.h"
+#include "platform/NativePath.h"
 
 #include <cstdio>
 #include <memory>
@@ -78,7 +78,7 @@ struct CloseFile {
 // A model file in our JSON form, parsed straight from the open file so that
 // its text is never held whole. Nothing when the file is not plainly JSON (or
 // its size cannot be told): the caller then reads it whole.
-std::optional<LoadResult> LoadJsonFile(std::FILE* file, std::string_view utf8Path)
+std::optional<LoadResult> LoadJsonFile(std::FILE* file, std::string_view nativePath)
 {
     const std::optional<std::uint64_t> size = platform::FileSize(file);
     if (!size || *size > ModelLimits::kMaxFileBytes) {
@@ -95,10 +95,10 @@ std::optional<LoadResult> LoadJsonFile(std::FILE* file, std::string_view utf8Pat
     try {
         auto model = std::make_unique<Model>();
         bool readFailed = false;
-        const bool read = ReadModelJsonFile(file, ModelLimits::kMaxFileBytes - start, FolderOf(utf8Path), true,
+        const bool read = ReadModelJsonFile(file, ModelLimits::kMaxFileBytes - start, FolderOf(nativePath), true,
                                             *model, result.error, readFailed);
         if (readFailed) {
-            result.error = "cannot read the model file \"" + std::string(utf8Path) + "\"";
+            result.error = "cannot read the model file \"" + std::string(nativePath) + "\"";
             result.fileUnreadable = true;
             return result;
         }
@@ -108,19 +108,19 @@ std::optional<LoadResult> LoadJsonFile(std::FILE* file, std::string_view utf8Pat
         result.error = "out of memory while reading the model";
     }
     if (!result.model) {
-        result.error = std::string(utf8Path) + ": " + result.error;
+        result.error = std::string(nativePath) + ": " + result.error;
     }
     return result;
 }
 
 } // namespace
 
-LoadResult LoadModelFile(std::string_view utf8Path)
+LoadResult LoadModelFile(std::string_view nativePath)
 {
-    if (!utf8Path.empty()) {
-        const std::unique_ptr<std::FILE, CloseFile> file(platform::OpenFile(platform::FromUtf8(utf8Path), "rb"));
+    if (!nativePath.empty()) {
+        const std::unique_ptr<std::FILE, CloseFile> file(platform::OpenFile(platform::FromNativePath(nativePath), "rb"));
         if (file) {
-            if (std::optional<LoadResult> loaded = LoadJsonFile(file.get(), utf8Path)) {
+            if (std::optional<LoadResult> loaded = LoadJsonFile(file.get(), nativePath)) {
                 return std::move(*loaded);
             }
         }
@@ -128,18 +128,18 @@ LoadResult LoadModelFile(std::string_view utf8Path)
     LoadResult result;
     std::optional<std::vector<std::uint8_t>> bytes;
     try {
-        bytes = platform::ReadWholeFile(platform::FromUtf8(utf8Path), ModelLimits::kMaxFileBytes);
+        bytes = platform::ReadWholeFile(platform::FromNativePath(nativePath), ModelLimits::kMaxFileBytes);
     } catch (const std::bad_alloc&) {
         bytes.reset();
     }
-    if (utf8Path.empty() || !bytes) {
-        result.error = "cannot read the model file \"" + std::string(utf8Path) + "\"";
+    if (nativePath.empty() || !bytes) {
+        result.error = "cannot read the model file \"" + std::string(nativePath) + "\"";
         result.fileUnreadable = true;
         return result;
     }
-    result = LoadModelBytes(bytes->data(), bytes->size(), FolderOf(utf8Path), true);
+    result = LoadModelBytes(bytes->data(), bytes->size(), FolderOf(nativePath), true);
     if (!result.model) {
-        result.error = std::string(utf8Path) + ": " + result.error;
+        result.error = std::string(nativePath) + ": " + result.error;
     }
     return result;
 }

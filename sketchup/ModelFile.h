@@ -19,11 +19,11 @@ struct LoadResult {
     bool fileUnreadable = false;   // the file itself could not be read (as opposed to refused)
 };
 
-// Reads and checks the model file at the UTF-8 path.
-LoadResult LoadModelFile(std::string_view utf8Path);
+// Reads and checks the model file at the path (the system's bytes).
+LoadResult LoadModelFile(std::string_view nativePath);
 
 // The same for bytes in memory. Texture images named by a relative path are
-// looked up under baseFolder (UTF-8, may be empty for the current folder);
+// looked up under baseFolder (the system's bytes, may be empty for the current folder);
 // with allowFiles false any such reference is refused (for fuzzing).
 LoadResult LoadModelBytes(const std::uint8_t* data, std::size_t size, std::string_view baseFolder,
                           bool allowFiles = true);

@@ -13,7 +13,7 @@
 namespace sk {
 
 // Fills `model` from JSON text. Texture images named by a relative path are
-// read from under baseFolder (UTF-8); with allowFiles false such references
+// read from under baseFolder (the system's bytes); with allowFiles false such references
 // are refused. The result is not yet checked by ValidateModel. On failure
 // returns false with one line in `error`; `model` is then unspecified.
 bool ReadModelJson(const std::uint8_t* data, std::size_t size, std::string_view baseFolder,
@@ -32,8 +32,8 @@ struct JsonWriteOptions {
 // The model as JSON text; texture images are embedded as base64.
 std::string WriteModelJson(const Model& model, const JsonWriteOptions& options = {});
 
-// Writes the JSON text to a file (UTF-8 path); no partial file on failure.
-bool WriteModelJsonFile(const Model& model, std::string_view utf8Path, const JsonWriteOptions& options,
+// Writes the JSON text to a file (the path's bytes); no partial file on failure.
+bool WriteModelJsonFile(const Model& model, std::string_view nativePath, const JsonWriteOptions& options,
                         std::string& error);
 
 } // namespace sk

@@ -8,6 +8,7 @@
 
 #include "platform/ContainedPath.h"
 #include "platform/FileSystem.h"
+#include "platform/NativePath.h"
 #include "platform/Utf.h"
 
 #include <cmath>
@@ -281,7 +282,7 @@ private:
             }
             // Links are followed, but the file they reach must stay beside the model too.
             const platform::ContainedPath found =
-                platform::ResolveInside(platform::FromUtf8(m_baseFolder), platform::FromUtf8(relative));
+                platform::ResolveInside(platform::FromNativePath(m_baseFolder), platform::FromNativePath(relative));
             if (found.where == platform::Containment::Outside) {
                 return Fail("\"image\" \"" + relative + "\" leads outside the model file's folder");
             }

@@ -4,6 +4,7 @@
 #include "sketchup/Base64.h"
 
 #include "platform/FileSystem.h"
+#include "platform/NativePath.h"
 #include "platform/Utf.h"
 
 #include <nlohmann/json.hpp>
@@ -302,15 +303,15 @@ std::string WriteModelJson(const Model& model, const JsonWriteOptions& options)
     return JsonModelWriter(model, options).Write();
 }
 
-bool WriteModelJsonFile(const Model& model, std::string_view utf8Path, const JsonWriteOptions& options,
+bool WriteModelJsonFile(const Model& model, std::string_view nativePath, const JsonWriteOptions& options,
                         std::string& error)
 {
     try {
         const std::string text = WriteModelJson(model, options);
-        const std::u16string path = platform::FromUtf8(utf8Path);
+        const std::u16string path = platform::FromNativePath(nativePath);
         if (!platform::WriteWholeFile(path, text.data(), text.size())) {
             platform::RemoveFile(path);
-            error = "cannot write " + std::string(utf8Path);
+            error = "cannot write " + std::string(nativePath);
             return false;
         }
         return true;

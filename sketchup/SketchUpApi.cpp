@@ -8,6 +8,7 @@
 #include "sketchup/Vector3.h"
 
 #include "platform/FileSystem.h"
+#include "platform/NativePath.h"
 #include "platform/Utf.h"
 
 #include <algorithm>
@@ -755,7 +756,7 @@ SUResult SUTextureWriteToFile(SUTextureHandle texture, const char* path)
         return SU_ERROR_FILE_WRITE;
     }
     try {
-        const std::u16string target = platform::FromUtf8(path);
+        const std::u16string target = platform::FromNativePath(path);
         const std::vector<std::uint8_t>& bytes = t->data->image;
         if (!platform::WriteWholeFile(target, bytes.data(), bytes.size())) {
             platform::RemoveFile(target);

@@ -9,7 +9,8 @@
 //   null out pointer SU_ERROR_NULL_OUTPUT; neither ever crashes.
 // - A failing call leaves every out-value unchanged.
 // - Names come out as UTF-16 (char16_t units) through a string object; paths
-//   go in as UTF-8; counts are size_t (64-bit).
+//   go in as the system's bytes for the file name (UTF-8 where the name is,
+//   see platform/NativePath.h); counts are size_t (64-bit).
 // - List getters fill the caller's array with at most `capacity` handles or
 //   values and report in *count how many they filled.
 // - Handles of model elements stay valid until SUModelRelease of their model;
@@ -93,7 +94,7 @@ SUResult SUTextureWriterRelease(SUTextureWriterHandle* writer);
 
 // ---- Model ------------------------------------------------------------------
 
-// Opens a model file (UTF-8 path). The content decides the form: our open JSON
+// Opens a model file (the path's bytes). The content decides the form: our open JSON
 // model or a SketchUp .skp file. The model is checked completely before it is
 // handed out; a refused file gives SU_ERROR_FILE_NOT_FOUND or
 // SU_ERROR_MODEL_INVALID, and SUModelGetOpenError tells why.
@@ -222,7 +223,7 @@ SUResult SUTextureGetFileName(SUTextureHandle texture, SUStringHandle name);
 // tile in inches.
 SUResult SUTextureGetDimensions(SUTextureHandle texture, size_t* pixelWidth, size_t* pixelHeight,
                                 double* tileWidth, double* tileHeight);
-// Writes the stored image bytes, unchanged, to the file (UTF-8 path). Fails
+// Writes the stored image bytes, unchanged, to the file (the path's bytes). Fails
 // with SU_ERROR_FILE_WRITE, leaving no file, when the path cannot be written.
 SUResult SUTextureWriteToFile(SUTextureHandle texture, const char* path);
 

@@ -3,7 +3,7 @@
 // measured in a fresh process (this program started again with
 // --convert-once) so that building the models does not count.
 #include "convert/K2XConvert.h"
-#include "platform/Utf.h"
+#include "platform/NativePath.h"
 #include "sketchup/ModelGenerator.h"
 #include "sketchup/ModelJson.h"
 
@@ -130,9 +130,9 @@ const ModelFiles& FilesFor(std::size_t target)
 // Texture bitmaps go beside the output file.
 std::int32_t ConvertOnce(const std::string& modelPath, const std::string& outPath)
 {
-    const std::u16string model = platform::FromUtf8(modelPath);
-    const std::u16string temp = platform::FromUtf8(fs::path(outPath).parent_path().string()) + u"/";
-    const std::u16string out = platform::FromUtf8(outPath);
+    const std::u16string model = platform::FromNativePath(modelPath);
+    const std::u16string temp = platform::FromNativePath(fs::path(outPath).parent_path().native()) + u"/";
+    const std::u16string out = platform::FromNativePath(outPath);
     return K2X_Convert(model.c_str(), temp.c_str(), out.c_str(), u"Bench");
 }
 

@@ -4,8 +4,8 @@
 //
 //   bench_image [photo-count]     (default 20)
 #include "image/ConvertTextureImage.h"
+#include "platform/NativePath.h"
 #include "platform/TempFolder.h"
-#include "platform/Utf.h"
 
 #include <jpeglib.h>
 #include <png.h>
@@ -154,7 +154,7 @@ long PeakKb(const Photo& photo, const fs::path& out)
 int Measure(const char* source, const char* target)
 {
     const long before = StatusKb("VmRSS:");
-    image::ConvertTextureImage(platform::FromUtf8(source), platform::FromUtf8(target));
+    image::ConvertTextureImage(platform::FromNativePath(source), platform::FromNativePath(target));
     std::printf("%ld\n", StatusKb("VmHWM:") - before);
     return 0;
 }
@@ -167,7 +167,7 @@ int main(int argc, char** argv)
         return Measure(argv[2], argv[3]);
     }
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-    const fs::path folder = fs::path(platform::ToUtf8(platform::TempFolder())) /
+    const fs::path folder = fs::path(platform::ToNativePath(platform::TempFolder()).value_or("/tmp/")) /
                             ("bench_image_" + std::to_string(::getpid()));
     fs::create_directories(folder);
     std::printf("making %d photos in %s\n", count, folder.c_str());
@@ -184,7 +184,7 @@ int main(int argc, char** argv)
 
         const auto start = Clock::now();
         const std::int32_t result =
-            image::ConvertTextureImage(platform::FromUtf8(photo.path.string()), platform::FromUtf8(ours.string()));
+            image::ConvertTextureImage(platform::FromNativePath(photo.path.native()), platform::FromNativePath(ours.native()));
         const double oursSeconds = Seconds(Clock::now() - start);
 
         std::string command = "convert ";

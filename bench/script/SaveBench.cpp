@@ -6,6 +6,7 @@
 // bench_script [folder] [google benchmark flags]; the folder defaults to the
 // system's temporary folder.
 #include "platform/FileSystem.h"
+#include "platform/NativePath.h"
 #include "platform/TempFolder.h"
 #include "platform/Utf.h"
 #include "script/Script.h"
@@ -230,7 +231,7 @@ int main(int argc, char** argv)
 {
     std::u16string folder = platform::TempFolder();
     if (argc > 1 && argv[1][0] != '-') {
-        folder = platform::FromUtf8(argv[1]);
+        folder = platform::FromNativePath(argv[1]);
         if (!folder.empty() && folder.back() != u'/') {
             folder += u'/';
         }

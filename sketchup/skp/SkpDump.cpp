@@ -7,7 +7,7 @@
 #include "sketchup/skp/SkpReader.h"
 
 #include "platform/FileSystem.h"
-#include "platform/Utf.h"
+#include "platform/NativePath.h"
 
 #include <cstdio>
 #include <cstring>
@@ -28,7 +28,7 @@ int Refused(const char* path, const std::string& error)
 
 int PrintCounts(const char* path)
 {
-    auto bytes = platform::ReadWholeFile(platform::FromUtf8(path), 4ull << 30);
+    auto bytes = platform::ReadWholeFile(platform::FromNativePath(path), 4ull << 30);
     if (!bytes) {
         std::fprintf(stderr, "skpdump: cannot read %s\n", path);
         return 1;

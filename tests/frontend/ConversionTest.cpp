@@ -5,6 +5,7 @@
 #include "ProgramRun.h"
 #include "ScratchFolder.h"
 #include "ZvsReader.h"
+#include "platform/NativePath.h"
 #include "platform/Utf.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -242,6 +244,80 @@ TEST_F(TrivaneConversion, NamesTheRootPartAndItsBitmapsAfterTheGivenName)
     ASSERT_EQ(file.textures.size(), 1u);
     EXPECT_EQ(Utf8(file.textures[0]), (temp / "Brick_家.bmp").string());
     EXPECT_TRUE(fs::exists(temp / "Brick_家.bmp"));
+}
+
+// File names are bytes: one that is not UTF-8 names its own file, whether it
+// comes as an argument, from the environment or from an INI file; a name that
+// is not a path stays text as before.
+TEST_F(TrivaneConversion, ConvertsUnderNamesThatAreNotUtf8)
+{
+    struct Case {
+        const char* what;
+        std::string modelFolder;
+        std::string model;
+        std::string output;
+        std::string temp;
+        bool throughIni = false;
+        std::string partsName = "SkpParts";
+        std::u16string partName = u"SkpParts";
+    };
+    const std::vector<Case> cases{
+        {"output", "m", "house.json", "o\xFE.zvs", "t"},
+        {"model and its folder", "m\xE9", "caf\xE9.json", "o.zvs", "t"},
+        {"temporary folder", "m", "house.json", "o.zvs", "tmp\xFF"},
+        {"INI file and its paths", "m\xE9", "caf\xE9.json", "o\xFE.zvs", "tmp\xFF", true},
+        {"root part name", "m", "house.json", "o.zvs", "t", false, "\xFF", u"\uFFFD"},
+    };
+    // A lambda, so that a failed assertion ends only its own case.
+    const auto convert = [&](const Case& c) {
+        const fs::path folder = m_scratch.Path() / c.what;
+        const fs::path work = folder / "work";
+        const fs::path models = folder / c.modelFolder;
+        const fs::path temp = folder / c.temp;
+        for (const fs::path& made : {work, models, temp}) {
+            fs::create_directories(made);
+        }
+        fs::copy_file(m_model, models / c.model);
+        fs::copy_file(m_model.parent_path() / "brick.png", models / "brick.png");
+
+        std::vector<std::string> arguments{(models / c.model).string(), "", c.output, c.partsName};
+        if (c.throughIni) {
+            std::ofstream(work / "p\xE9.ini") << "[Trivane]\nskp=" << arguments[0] << "\nzvs=" << c.output
+                                               << "\nTempPath=" << (temp / "").string() << "\n";
+            arguments = {"p\xE9.ini"};
+        }
+        // An empty temporary folder argument means $TMPDIR.
+        const fs::path systemTemp = c.throughIni ? m_temp : temp;
+        const ProgramOutput run = RunProgram(TRIVANE_PROGRAM, arguments, work,
+                                             {{"TMPDIR", systemTemp.string()}, {"LD_LIBRARY_PATH", std::nullopt}});
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+
+        std::set<std::string> written;
+        for (const fs::directory_entry& entry : fs::directory_iterator(work)) {
+            written.insert(entry.path().filename().string());
+        }
+        std::set<std::string> expected{c.output};
+        if (c.throughIni) {
+            expected.insert("p\xE9.ini");
+        }
+        EXPECT_EQ(written, expected);
+
+        zvs::File file;
+        std::string error;
+        ASSERT_TRUE(zvs::ReadZvsFile((work / c.output).string(), file, &error)) << error;
+        ASSERT_EQ(file.parts.size(), 1u);
+        EXPECT_EQ(file.parts[0].name, c.partName);
+        const std::string bitmap = (temp / ("Brick_" + platform::ToUtf8(c.partName) + ".bmp")).string();
+        ASSERT_EQ(file.textures.size(), 1u);
+        EXPECT_EQ(file.textures[0], platform::FromNativePath(bitmap));
+        EXPECT_TRUE(ReadBitmapSize(bitmap)) << bitmap;
+        EXPECT_EQ(std::distance(fs::directory_iterator(temp), fs::directory_iterator()), 1);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        convert(c);
+    }
 }
 
 } // namespace

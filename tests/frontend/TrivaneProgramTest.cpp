@@ -248,13 +248,19 @@ TEST_F(TrivaneProgram, WithoutTheEntryPointEndsWith997)
 
 TEST_F(TrivaneProgram, PrefersTheLibraryBesideTheProgram)
 {
-    Install(STUB_CONVERTER);
     const fs::path elsewhere = m_scratch.Path() / "elsewhere";
     fs::create_directories(elsewhere);
     fs::copy_file(STUB_WITHOUT_ENTRY, elsewhere / "libTrivconv64.so");
-    const ProgramOutput run = Run({"m.skp", "t/", "o.zvs"}, "0", {{"LD_LIBRARY_PATH", elsewhere.string()}});
-    EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(Calls().size(), 1u);
+    // Also in a folder whose name is not UTF-8.
+    for (const char* bin : {"bin", "bin\xFF"}) {
+        m_bin = m_scratch.Path() / bin;
+        fs::create_directories(m_bin);
+        Install(STUB_CONVERTER);
+        fs::remove(m_record);
+        const ProgramOutput run = Run({"m.skp", "t/", "o.zvs"}, "0", {{"LD_LIBRARY_PATH", elsewhere.string()}});
+        EXPECT_EQ(run.exitStatus, 0) << bin << ": " << run.err;
+        EXPECT_EQ(Calls().size(), 1u) << bin;
+    }
 }
 
 TEST_F(TrivaneProgram, FindsTheLibraryThroughTheLibrarySearch)
