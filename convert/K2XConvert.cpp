@@ -60,6 +60,9 @@ std::int32_t Convert(const char16_t* skpPath, const char16_t* tempPath, const ch
     K2XConverterEx converter(tempPath);
     const Session session(converter);
     std::int32_t r = converter.LoadModel(skpPath);
+    if (r == kOk) {
+        r = converter.CheckFormatLimits(partsName != nullptr ? partsName : u"");
+    }
     if (r != kOk) {
         return r;
     }

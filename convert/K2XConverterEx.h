@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -23,6 +24,12 @@ class ZVScene;
 namespace k2x {
 
 struct FaceMeshData;
+
+// What makes two scene colours the same.
+std::array<std::uint8_t, 10> ColorKey(const ZVMaterial& color);
+// The unnamed scene colour of a coloured material; false when its colour
+// cannot be read.
+bool ReadMaterialColor(SUMaterialHandle material, ZVMaterial& color);
 
 class K2XConverterEx : public K2XConverterBase {
 public:
@@ -47,6 +54,17 @@ public:
     // The face conversion at the end of a level.
     std::int32_t ConvertFaces(SUEntitiesHandle entities, const Matrix4d& transform, ZVScene& scene,
                               ZVFrame& part);
+
+    // Colours and textures a scene can refer to: shapes hold their indices as
+    // signed 16-bit values.
+    static constexpr std::size_t kMaxSceneColors = 32768;
+    static constexpr std::size_t kMaxSceneTextures = 32768;
+
+    // 0, or -994 with one line on standard error saying which limit, when no
+    // walk could give a ZVS file: the visible faces use more colours or
+    // textures than a scene can refer to, or the root part name is longer
+    // than a record holds. Meant to run before the walk.
+    std::int32_t CheckFormatLimits(std::u16string_view partsName);
 
     // A scene colour or texture for a material: at most one index is written.
     std::int32_t MapMaterial(ZVScene& scene, SUMaterialHandle material, std::int32_t& textureIndex,
@@ -80,8 +98,6 @@ private:
         bool png[2] = {false, false};
     };
 
-    template <class Handle, class Count, class Get>
-    std::vector<Handle> ReadHandles(SUEntitiesHandle entities, Count count, Get get, bool& complete) const;
     template <class Handle, class ToElement, class Name, class Entities, class Transform>
     void ConvertChildren(SUEntitiesHandle entities, const Matrix4d& m, ZVFrame& part, ZVScene& scene,
                          std::vector<Handle> items, ToElement toElement, Name name, Entities childEntities,

@@ -2,6 +2,7 @@
 // group, then the level's faces.
 #include "convert/K2XConverterEx.h"
 
+#include "convert/HandleList.h"
 #include "convert/ResultCodes.h"
 #include "script/ZVFrame.h"
 #include "script/ZVScene.h"
@@ -46,26 +47,6 @@ SUTransform IdentityTransform()
 }
 
 } // namespace
-
-// Reads all handles of one kind; `complete` only when the list call reported
-// exactly the count.
-template <class Handle, class Count, class Get>
-std::vector<Handle> K2XConverterEx::ReadHandles(SUEntitiesHandle entities, Count count, Get get,
-                                                bool& complete) const
-{
-    complete = false;
-    size_t n = 0;
-    if (count(entities, &n) != SU_OK || n == 0 || n > sk::ModelLimits::kMaxElements) {
-        return {};
-    }
-    std::vector<Handle> items(n);
-    size_t got = 0;
-    if (get(entities, n, items.data(), &got) != SU_OK || got != n) {
-        return {};
-    }
-    complete = true;
-    return items;
-}
 
 template <class Handle, class ToElement, class Name, class Entities, class Transform>
 void K2XConverterEx::ConvertChildren(SUEntitiesHandle, const Matrix4d& m, ZVFrame& part, ZVScene& scene,

@@ -152,6 +152,62 @@ TEST(RecordLimits, ChildPartsPastTheCountGoToExtraParts)
     EXPECT_EQ(zvs::CountTriangles(file), kMaxEntries + 1);
 }
 
+TEST(RecordLimits, WhatNoArrangementFitsIsRefusedBeforeTheWalk)
+{
+    // Shapes hold colour and texture indices as signed 16 bits, and a record's
+    // string holds 65535 units: past that the model is refused at once, with a
+    // line saying which limit, and no output or bitmap is written.
+    struct Case {
+        const char* what;
+        std::size_t materials;
+        bool textured;
+        bool lastFaceHidden;
+        std::size_t partsNameUnits;
+        std::int32_t result;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"as many colours as can be referred to", 32768, false, false, 5, k2x::kOk, ""},
+        {"one colour more", 32769, false, false, 5, k2x::kSaveFailed,
+         "cannot write the model as a ZVS file: the model's faces use 32769 colours; a ZVS file can refer to 32768"},
+        {"one colour more, on a hidden face", 32769, false, true, 5, k2x::kOk, ""},
+        {"one texture more", 32769, true, false, 5, k2x::kSaveFailed,
+         "cannot write the model as a ZVS file: the model's faces use 32769 textures; a ZVS file can refer to 32768"},
+        {"a root part name too long", 1, false, false, 65536, k2x::kSaveFailed,
+         "cannot write the model as a ZVS file: the root part name has 65536 UTF-16 units; a ZVS file holds 65535"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sk::Model model = EmptyModel();
+        AddTriangles(model.entities[0], c.materials);
+        for (std::size_t i = 0; i < c.materials; ++i) {
+            const std::u16string name = u"M" + Numbered(u"", i);
+            model.entities[0].faces[i].front.material =
+                c.textured ? AddTextured(model, name, u"t.bmp", TinyBmp())
+                           : AddColor(model, name, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8),
+                                      static_cast<std::uint8_t>(i >> 16));
+        }
+        model.entities[0].faces.back().hidden = c.lastFaceHidden;
+        const std::u16string partsName(c.partsNameUnits, u'P');
+
+        ConversionRun run;
+        testing::internal::CaptureStderr();
+        const std::int32_t r = run.Convert(model, partsName.c_str());
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(r, c.result);
+        if (r != k2x::kOk) {
+            EXPECT_EQ(err, std::string(c.line) + "\n");
+            EXPECT_FALSE(std::filesystem::exists(run.Folder() / "out.zvs"));
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(run.Folder()), {}), 1) << "only the model";
+            continue;
+        }
+        const zvs::File file = run.Read();
+        EXPECT_EQ(file.colors.size(), 32768u);
+        const zvs::Mesh& last = file.parts.at(0).shapes.back();
+        EXPECT_EQ(last.colorIndex, 32767);
+    }
+}
+
 TEST(RecordLimits, ExtraPartNames)
 {
     const std::u16string emoji = u"\U0001F600";
