@@ -79,6 +79,10 @@ std::int32_t Convert(const char16_t* skpPath, const char16_t* tempPath, const ch
         r = kUnavailable;
     } else {
         r = converter.ConvertEntities(entities, &kIdentity, root.get(), &scene);
+        // A failure in any level fails the conversion, not only one at the top.
+        if (converter.FirstFailure() != kOk) {
+            r = converter.FirstFailure();
+        }
     }
     FitPartsToRecords(*root);
 

@@ -47,9 +47,14 @@ public:
 
     // The walk of one level: child parts for visible instances and groups,
     // then this level's faces as meshes of `part`. Null entities means the
-    // model's top level.
+    // model's top level. The result is this level's own; a failure of a
+    // nested level only shows in FirstFailure.
     std::int32_t ConvertEntities(SUEntitiesHandle entities, const Matrix4d* transform, ZVFrame* part,
                                  ZVScene* scene);
+
+    // The first failure any level of the walk ended with (-989, no texture
+    // for a material, is none); 0 when there was none.
+    std::int32_t FirstFailure() const { return m_firstFailure; }
 
     // The face conversion at the end of a level.
     std::int32_t ConvertFaces(SUEntitiesHandle entities, const Matrix4d& transform, ZVScene& scene,
@@ -126,6 +131,7 @@ private:
     // Bitmaps written by this conversion; a bitmap left by an earlier one is
     // written anew once.
     std::unordered_set<std::u16string> m_bitmapsWritten;
+    std::int32_t m_firstFailure = 0;
     // Colour values -> first scene index, and texture names -> first index,
     // so that looking up stays cheap with many materials.
     std::map<std::array<std::uint8_t, 10>, std::int32_t> m_colorPositions;

@@ -130,8 +130,16 @@ std::int32_t K2XConverterEx::ConvertEntities(SUEntitiesHandle entities, const Ma
             SUGroupGetTransform);
     }
 
-    const std::int32_t r = ConvertFaces(entities, m, *scene, *part);
-    return Cancelled() ? kCancelled : r;
+    std::int32_t r = ConvertFaces(entities, m, *scene, *part);
+    if (Cancelled()) {
+        r = kCancelled;
+    }
+    // A nested level's result is not looked at by its parent; the failure
+    // still has to reach the caller of the walk.
+    if (m_firstFailure == kOk && r != kOk && r != kTextureUnsupported) {
+        m_firstFailure = r;
+    }
+    return r;
 }
 
 } // namespace k2x

@@ -16,11 +16,12 @@ std::u16string_view ResultMeaning(std::int32_t result)
     case -994:
         return u"the ZVS file could not be written";
     case -993:
-        return u"a texture image was not exported";
+        return u"a texture image could not be exported into the temporary folder";
     case -992:
+        return u"a texture image could not be read";
     case -991:
     case -990:
-        return u"a texture image could not be converted to a bitmap";
+        return u"a texture image could not be converted, or its bitmap not written";
     case -989:
         return u"a texture image is of a kind that is not converted";
     case -987:

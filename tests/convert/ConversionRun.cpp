@@ -194,21 +194,17 @@ std::vector<std::uint8_t> TinyBmp()
     return out;
 }
 
-std::vector<std::uint8_t> TinyPng()
+namespace {
+
+// An 8-bit RGB PNG of the given rows (each with its filter byte).
+std::vector<std::uint8_t> RgbPng(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& raw)
 {
     std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<std::uint8_t> header;
-    PutBe(header, 3);
-    PutBe(header, 2);
+    PutBe(header, width);
+    PutBe(header, height);
     header.insert(header.end(), {8, 2, 0, 0, 0});
     PngChunk(out, "IHDR", header);
-    std::vector<std::uint8_t> raw;
-    for (int y = 0; y < 2; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < 9; ++x) {
-            raw.push_back(static_cast<std::uint8_t>(x * 25 + y * 7));
-        }
-    }
     uLongf size = compressBound(static_cast<uLong>(raw.size()));
     std::vector<std::uint8_t> packed(size);
     compress(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()));
@@ -216,6 +212,30 @@ std::vector<std::uint8_t> TinyPng()
     PngChunk(out, "IDAT", packed);
     PngChunk(out, "IEND", {});
     return out;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> TinyPng()
+{
+    std::vector<std::uint8_t> raw;
+    for (int y = 0; y < 2; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < 9; ++x) {
+            raw.push_back(static_cast<std::uint8_t>(x * 25 + y * 7));
+        }
+    }
+    return RgbPng(3, 2, raw);
+}
+
+std::vector<std::uint8_t> PlainPng(std::uint32_t side)
+{
+    std::vector<std::uint8_t> raw;
+    for (std::uint32_t y = 0; y < side; ++y) {
+        raw.push_back(0);
+        raw.insert(raw.end(), static_cast<std::size_t>(side) * 3, 128);
+    }
+    return RgbPng(side, side, raw);
 }
 
 std::string Utf8(const std::u16string& text)

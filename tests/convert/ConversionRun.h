@@ -59,6 +59,8 @@ sk::Transform Translation(double x, double y, double z);
 // Tiny images: a 3 x 2 24-bit BMP, and a 3 x 2 RGB PNG.
 std::vector<std::uint8_t> TinyBmp();
 std::vector<std::uint8_t> TinyPng();
+// A grey square PNG: a small file that makes a large bitmap.
+std::vector<std::uint8_t> PlainPng(std::uint32_t side);
 
 std::string Utf8(const std::u16string& text);
 

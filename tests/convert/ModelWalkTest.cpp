@@ -1,14 +1,24 @@
 // The walk: one part per visible instance and group, names, visibility,
 // transforms down the levels, failures of nested levels.
 #include "ConversionRun.h"
+#include "convert/K2XConvert.h"
 #include "convert/K2XConverterEx.h"
 #include "convert/ResultCodes.h"
+#include "platform/MessageReporter.h"
 #include "platform/Utf.h"
 #include "script/ZVFrame.h"
 #include "script/ZVScene.h"
 #include "sketchup/FaultInjection.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <functional>
 
 namespace convert_test {
 namespace {
@@ -314,7 +324,7 @@ TEST(ModelWalk, FailedNameAndTransformQueriesFallBackToDefaults)
     EXPECT_EQ(file.parts[0].children[0].shapes.at(0).vertices.at(0).x, 0.0f);
 }
 
-TEST(ModelWalk, MappingFailureInANestedLevelLosesOnlyThatLevel)
+TEST(ModelWalk, MappingFailureInANestedLevelFailsTheConversion)
 {
     sk::Model model = EmptyModel();
     const sk::Index red = AddColor(model, u"Red", 255, 0, 0);
@@ -335,9 +345,11 @@ TEST(ModelWalk, MappingFailureInANestedLevelLosesOnlyThatLevel)
     sk::FaultScope faults;
     sk::FailOperation(sk::Operation::TextureWriteToFile);
     ::testing::internal::CaptureStdout();
-    // The failure stays inside the group: the top level converts.
-    ASSERT_EQ(run.ConvertFile(path), k2x::kOk);
+    const std::int32_t r = run.ConvertFile(path);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "テクスチャが取得できませんでした。\n");
+    // The group's failure is the conversion's, as one at the top level would
+    // be; the rest of the model is still written.
+    EXPECT_EQ(r, k2x::kTextureNotWritten);
     const zvs::File file = run.Read();
     ASSERT_EQ(file.parts.at(0).children.size(), 1u);
     // The group's coloured square was pending when its level stopped: it is
@@ -345,6 +357,116 @@ TEST(ModelWalk, MappingFailureInANestedLevelLosesOnlyThatLevel)
     EXPECT_TRUE(file.parts[0].children[0].shapes.empty());
     ASSERT_EQ(file.parts[0].shapes.size(), 1u);
     EXPECT_EQ(file.parts[0].shapes[0].faces.size(), 1u);
+}
+
+// Runs `body` in a child process whose files cannot grow past `limit` bytes
+// (a write past it fails as on a full disk); the result `body` returned.
+std::int32_t WithFileSizeLimit(rlim_t limit, const std::function<std::int32_t()>& body)
+{
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return 1;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        platform::SetMessageHandler([](std::u16string_view) {});  // the "write error" box
+        const std::int32_t r = body();
+        const bool sent = ::write(channel[1], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::int32_t r = 1;
+    const bool got = ::read(channel[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(got && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return r;
+}
+
+TEST(ModelWalk, FirstFailureOfAnyLevelIsTheResult)
+{
+    enum class Temp { Given, Missing, IsAFile };
+    struct Case {
+        const char* what;
+        std::u16string materialName;
+        std::u16string fileName;
+        std::vector<std::uint8_t> image;
+        sk::Operation fault;
+        Temp temp;
+        rlim_t fileSizeLimit;  // 0: none
+        std::int32_t expected;
+    };
+    const std::vector<std::uint8_t> garbage = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
+    const Case cases[] = {
+        {"texture not written", u"Wood", u"wood.bmp", TinyBmp(), sk::Operation::TextureWriteToFile, Temp::Given, 0,
+         k2x::kTextureNotWritten},
+        {"image not decodable", u"Wood", u"wood.jpg", garbage, sk::Operation::Count, Temp::Given, 0,
+         k2x::kTextureUndecodable},
+        {"temporary folder missing", u"Wood", u"wood.bmp", TinyBmp(), sk::Operation::Count, Temp::Missing, 0,
+         k2x::kTextureNotWritten},
+        {"temporary folder is a file", u"Wood", u"wood.bmp", TinyBmp(), sk::Operation::Count, Temp::IsAFile, 0,
+         k2x::kTextureNotWritten},
+        {"bitmap name too long", std::u16string(300, u'w'), u"wood.bmp", TinyBmp(), sk::Operation::Count,
+         Temp::Given, 0, k2x::kTextureEncodeFailed},
+        // The PNG is small, its 512 x 512 bitmap is not.
+        {"disk full while the bitmap is written", u"Wood", u"wood.png", PlainPng(512), sk::Operation::Count,
+         Temp::Given, 100000, k2x::kTexturePngFailed},
+        // -989 only means no texture for the material.
+        {"image of a kind not converted", u"Wood", u"wood.tif", TinyBmp(), sk::Operation::Count, Temp::Given, 0,
+         k2x::kOk},
+    };
+    for (const Case& c : cases) {
+        // Depth 1: a group at the top level; depth 2: a component in it.
+        for (const int depth : {1, 2}) {
+            SCOPED_TRACE(std::string(c.what) + ", depth " + std::to_string(depth));
+            sk::Model model = EmptyModel();
+            const sk::Index red = AddColor(model, u"Red", 255, 0, 0);
+            const sk::Index texture = AddTextured(model, c.materialName, c.fileName, c.image);
+            sk::Index level = AddEntities(model);
+            model.entities[0].groups.push_back(GroupOf(level, u"Outer"));
+            if (depth == 2) {
+                const sk::Index inner = AddEntities(model);
+                model.entities[level].instances.push_back(InstanceOf(AddDefinition(model, u"Inner", inner)));
+                level = inner;
+            }
+            sk::Face textured = Square();
+            textured.front.material = texture;
+            model.entities[level].faces.push_back(textured);
+            sk::Face top = Triangle();
+            top.front.material = red;
+            model.entities[0].faces.push_back(top);
+
+            ConversionRun run;
+            const std::u16string path = run.WriteModel(model);
+            std::u16string temp = run.TempFolder();
+            if (c.temp == Temp::Missing) {
+                temp = run.PathOf("missing/");
+            } else if (c.temp == Temp::IsAFile) {
+                std::ofstream(run.Folder() / "file") << "a file";
+                temp = run.PathOf("file/");
+            }
+            const std::u16string out = run.PathOf("out.zvs");
+            const auto convert = [&] { return K2X_Convert(path.c_str(), temp.c_str(), out.c_str(), u"P"); };
+            sk::FaultScope faults;
+            if (c.fault != sk::Operation::Count) {
+                sk::FailOperation(c.fault);
+            }
+            ::testing::internal::CaptureStdout();
+            const std::int32_t r = c.fileSizeLimit != 0 ? WithFileSizeLimit(c.fileSizeLimit, convert) : convert();
+            ::testing::internal::GetCapturedStdout();
+            EXPECT_EQ(r, c.expected);
+            // The rest of the model is written, as after a failure at the top.
+            const zvs::File file = run.Read();
+            EXPECT_EQ(file.parts.at(0).shapes.size(), 1u);
+            EXPECT_TRUE(file.textures.empty());
+        }
+    }
 }
 
 TEST(ModelWalk, CancelBeforeTheWalkCreatesNothing)

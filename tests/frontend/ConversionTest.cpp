@@ -144,6 +144,21 @@ TEST_F(TrivaneConversion, MissingOutputFolderEndsWith994AndWritesNothing)
     EXPECT_TRUE(fs::is_empty(m_work));
 }
 
+TEST_F(TrivaneConversion, TextureFailureInANestedGroupIsTheExitStatus)
+{
+    // The example's one texture lies on walls inside groups.
+    std::ofstream(m_scratch.Path() / "a file") << "not a folder";
+    for (const fs::path& temp : {m_scratch.Path() / "no such folder", m_scratch.Path() / "a file"}) {
+        SCOPED_TRACE(temp.string());
+        const fs::path output = m_work / "house.zvs";
+        const ProgramOutput run = Run({m_model.string(), (temp / "").string(), output.string()});
+        EXPECT_EQ(run.exitStatus, ExitStatusOf(-993));
+        EXPECT_NE(run.err.find("trivane: -993: a texture image could not be exported into the temporary folder\n"),
+                  std::string::npos)
+            << run.err;
+    }
+}
+
 TEST_F(TrivaneConversion, ConvertsTheExampleThroughAnIniFile)
 {
     // Only the paths in the INI file: the system's temporary folder and the
