@@ -108,7 +108,10 @@ std::int32_t K2XConverterEx::MapTexture(ZVScene& scene, SUMaterialHandle materia
     SUMaterialGetTexture(material, &texture);
     const std::u16string sourceName =
         ReadSketchUpString([&](SUStringHandle s) { return SUTextureGetFileName(texture, s); });
-    const std::u16string bitmap = m_strTempFolder + FileNameText(name + u"_" + m_strPartsName) + u".bmp";
+    // The root part's name is the user's text: in a file name it follows the
+    // material name's rule, so that no part of it can lead out of the folder.
+    const std::u16string bitmap =
+        m_strTempFolder + FileNameText(name + u"_" + SanitizeFileName(m_strPartsName)) + u".bmp";
 
     std::int32_t r = kOk;
     // Only a bitmap of this conversion is reused: one left by an earlier

@@ -150,6 +150,53 @@ TEST(MaterialMapping, UnnamedAndSameSanitisedNamesShareOneTexture)
     EXPECT_EQ(file.textures[1], run.TempFolder() + u"ASLAB_Parts.bmp");
 }
 
+TEST(MaterialMapping, RootPartNameIsCleanedInBitmapNamesOnly)
+{
+    struct Case {
+        std::u16string partsName;
+        std::u16string inFileName;
+    };
+    const Case cases[] = {
+        {u"/../../escaped", u"SLA..SLA..SLAescaped"},
+        {u"..\\..\\escaped", u"..YEN..YENescaped"},
+        {u"Wood_/x", u"Wood_SLAx"},
+        {u"..", u".."},
+        {u"/", u"SLA"},
+        {u"", u""},
+        {u"C:*?\"<>|", u"CCOLASTQESDQMLSIRSILIN"},
+        {u"tab\tbell\x07", u"tab\tbell\x07"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.partsName));
+        sk::Model model = EmptyModel();
+        const sk::Index wood = AddTextured(model, u"Wood", u"wood.bmp", TinyBmp());
+        AddFrontFaces(model, {wood});
+        ConversionRun run;
+        const std::u16string path = run.WriteModel(model);
+        // A folder named like the start of the bitmap lets a name with
+        // slashes lead out of the temporary folder.
+        const fs::path temp = run.Folder() / "up" / "temp";
+        fs::create_directories(temp / "Wood_");
+        const std::u16string tempPath = run.PathOf("up/temp/");
+        const std::u16string out = run.PathOf("out.zvs");
+        ASSERT_EQ(K2X_Convert(path.c_str(), tempPath.c_str(), out.c_str(), c.partsName.c_str()), k2x::kOk);
+        const zvs::File file = run.Read();
+        EXPECT_EQ(file.parts.at(0).name, c.partsName.empty() ? u"新規パーツ" : c.partsName);
+        ASSERT_EQ(file.textures.size(), 1u);
+        EXPECT_EQ(file.textures[0], tempPath + u"Wood_" + c.inFileName + u".bmp");
+        // The bitmap is the one file written, and it lies in the folder.
+        std::vector<fs::path> written;
+        for (const auto& entry : fs::recursive_directory_iterator(run.Folder())) {
+            if (entry.is_regular_file() && entry.path().parent_path() != run.Folder()) {
+                written.push_back(entry.path());
+            }
+        }
+        ASSERT_EQ(written.size(), 1u);
+        EXPECT_EQ(written[0].parent_path(), temp);
+        EXPECT_EQ(FileText(written[0]).substr(0, 2), "BM");
+    }
+}
+
 TEST(MaterialMapping, LongNamesKeepTheirFullLength)
 {
     // Names that agree in their first 200 characters still get bitmaps of
