@@ -112,6 +112,8 @@ private:
                          bool& textured);
     std::int32_t MapTexture(ZVScene& scene, SUMaterialHandle material, const std::u16string& name,
                             std::int32_t& textureIndex);
+    std::int32_t ExportTexture(SUTextureHandle texture, std::u16string_view sourceName,
+                               const std::u16string& bitmap);
     void AddFaceMesh(FaceMeshData& data, SUFaceHandle face, const Matrix4d& m, const SideIndices& sides);
     void AddSide(FaceMeshData& data, SUFaceHandle face, const Matrix4d& m, MeshGroup& group, Coordinates choice,
                  bool negate, bool keep, bool back);
@@ -131,6 +133,9 @@ private:
     // Bitmaps written by this conversion; a bitmap left by an earlier one is
     // written anew once.
     std::unordered_set<std::u16string> m_bitmapsWritten;
+    // Textured materials whose image gave no bitmap, with the result: they
+    // are not exported again for every face that uses them.
+    std::unordered_map<const void*, std::int32_t> m_failedTextures;
     std::int32_t m_firstFailure = 0;
     // Colour values -> first scene index, and texture names -> first index,
     // so that looking up stays cheap with many materials.

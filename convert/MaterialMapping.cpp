@@ -101,6 +101,36 @@ std::int32_t K2XConverterEx::MapMaterial(ZVScene& scene, SUMaterialHandle materi
     return kOk;
 }
 
+// Writes the texture's image into the temporary folder and converts it into
+// the bitmap. The exported image is this conversion's own file: it goes again
+// whatever the outcome.
+std::int32_t K2XConverterEx::ExportTexture(SUTextureHandle texture, std::u16string_view sourceName,
+                                           const std::u16string& bitmap)
+{
+    const std::u16string_view fileName = FileNamePart(sourceName);
+    std::u16string exported;
+    if (!fileName.empty() && fileName != u"." && fileName != u"..") {
+        exported = m_strTempFolder + FileNameText(fileName);
+        // Never write over a file this conversion did not create (nor over
+        // the bitmap it is about to make).
+        if (exported == bitmap || platform::FileExists(exported)) {
+            exported = platform::UniqueSiblingName(exported);
+        }
+    }
+    const std::optional<std::string> nativeExported = platform::ToNativePath(exported);
+    if (exported.empty() || !nativeExported || SUTextureWriteToFile(texture, nativeExported->c_str()) != SU_OK) {
+        // A write that failed half way may have left part of the image.
+        if (!exported.empty() && platform::FileExists(exported)) {
+            platform::RemoveFile(exported);
+        }
+        platform::WriteConsole(u"テクスチャが取得できませんでした。\n");
+        return kTextureNotWritten;
+    }
+    const std::int32_t r = image::ConvertTextureImage(exported, bitmap);
+    platform::RemoveFile(exported);
+    return r;
+}
+
 std::int32_t K2XConverterEx::MapTexture(ZVScene& scene, SUMaterialHandle material, const std::u16string& name,
                                         std::int32_t& textureIndex)
 {
@@ -117,27 +147,18 @@ std::int32_t K2XConverterEx::MapTexture(ZVScene& scene, SUMaterialHandle materia
     // Only a bitmap of this conversion is reused: one left by an earlier
     // conversion may show another model's material of the same name.
     if (m_bitmapsWritten.count(bitmap) == 0) {
-        const std::u16string_view fileName = FileNamePart(sourceName);
-        std::u16string exported;
-        if (!fileName.empty() && fileName != u"." && fileName != u"..") {
-            exported = m_strTempFolder + FileNameText(fileName);
-            // Never write over a file this conversion did not create (nor over
-            // the bitmap it is about to make).
-            if (exported == bitmap || platform::FileExists(exported)) {
-                exported = platform::UniqueSiblingName(exported);
+        // A texture that gave no bitmap gives none the next time either.
+        const auto failed = m_failedTextures.find(material.ptr);
+        if (failed != m_failedTextures.end()) {
+            return failed->second;
+        }
+        r = ExportTexture(texture, sourceName, bitmap);
+        if (r != kOk && r != kFromPng) {
+            m_failedTextures.emplace(material.ptr, r);
+            if (r != kTextureUnsupported) {
+                return r;
             }
-        }
-        const std::optional<std::string> nativeExported = platform::ToNativePath(exported);
-        if (!nativeExported || SUTextureWriteToFile(texture, nativeExported->c_str()) != SU_OK) {
-            platform::WriteConsole(u"テクスチャが取得できませんでした。\n");
-            return kTextureNotWritten;
-        }
-        r = image::ConvertTextureImage(exported, bitmap);
-        if (r != kOk && r != kFromPng && r != kTextureUnsupported) {
-            return r;
-        }
-        platform::RemoveFile(exported);
-        if (r != kTextureUnsupported) {
+        } else {
             m_bitmapsWritten.insert(bitmap);
         }
     }

@@ -1,8 +1,11 @@
 // K2X_Convert end to end on generated models of 100k, 400k and 1.6M
 // triangles: flat, and the same geometry 20 levels deep. Peak memory is
 // measured in a fresh process (this program started again with
-// --convert-once) so that building the models does not count.
+// --convert-once) so that building the models does not count. A texture used
+// by 2,000 instances of one definition, good and broken, shows what a texture
+// without a bitmap costs.
 #include "convert/K2XConvert.h"
+#include "image/PngCodec.h"
 #include "platform/NativePath.h"
 #include "sketchup/ModelGenerator.h"
 #include "sketchup/ModelJson.h"
@@ -17,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -163,6 +167,89 @@ void ConvertDeep(benchmark::State& state)
 
 BENCHMARK(ConvertFlat)->Arg(100000)->Arg(400000)->Arg(1600000)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(ConvertDeep)->Arg(100000)->Arg(400000)->Arg(1600000)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+constexpr int kTextureUsers = 2000;
+
+// One square textured with `image` (kept as "wood.png") in a definition
+// placed kTextureUsers times; the model file's path.
+std::string SharedTextureModel(bool broken)
+{
+    const fs::path path = Folder() / (broken ? "broken-texture.json" : "good-texture.json");
+    if (fs::exists(path)) {
+        return path.string();
+    }
+    std::vector<std::uint8_t> image;
+    if (broken) {
+        image = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    } else {
+        const std::u16string png = platform::FromNativePath((Folder() / "source.png").native());
+        std::vector<std::uint8_t> pixels(64 * 64 * 3, 128);
+        if (image::WritePng(false, png, pixels.data(), 64, 64) != 0) {
+            std::fprintf(stderr, "cannot write the texture image\n");
+            std::exit(1);
+        }
+        std::FILE* file = std::fopen((Folder() / "source.png").c_str(), "rb");
+        int c = 0;
+        while (file != nullptr && (c = std::fgetc(file)) != EOF) {
+            image.push_back(static_cast<std::uint8_t>(c));
+        }
+        if (file != nullptr) {
+            std::fclose(file);
+        }
+    }
+    sk::Model model;
+    model.layers.push_back({u"Layer0", true});
+    sk::Material material;
+    material.name = u"Wood";
+    material.type = sk::MaterialType::Textured;
+    material.texture = sk::Texture{u"C:\\Textures\\wood.png", std::move(image), 64, 64, 10, 10};
+    model.materials.push_back(std::move(material));
+    model.entities.resize(2);
+    sk::Face face;
+    face.outer = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    face.front.material = 0;
+    model.entities[1].faces.push_back(face);
+    model.definitions.push_back({u"Plank", 1});
+    for (int i = 0; i < kTextureUsers; ++i) {
+        sk::Instance instance;
+        instance.definition = 0;
+        instance.transform[12] = 2.0 * i;
+        model.entities[0].instances.push_back(instance);
+    }
+    std::string error;
+    if (!sk::WriteModelJsonFile(model, path.string(), {}, error)) {
+        std::fprintf(stderr, "cannot write a model file: %s\n", error.c_str());
+        std::exit(1);
+    }
+    return path.string();
+}
+
+// Each run starts with an empty temporary folder; what it leaves there is
+// counted.
+void SharedTexture(benchmark::State& state)
+{
+    const bool broken = state.range(0) != 0;
+    const std::string model = SharedTextureModel(broken);
+    const fs::path temp = Folder() / "shared-texture";
+    std::size_t left = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(temp);
+        fs::create_directories(temp);
+        state.ResumeTiming();
+        const std::int32_t r = ConvertOnce(model, (temp / "out.zvs").string());
+        if ((r == 0) == broken) {
+            state.SkipWithError(("unexpected result: " + std::to_string(r)).c_str());
+            return;
+        }
+        state.PauseTiming();
+        left = static_cast<std::size_t>(std::distance(fs::directory_iterator(temp), fs::directory_iterator()));
+        state.ResumeTiming();
+    }
+    // The output itself is one of them.
+    state.counters["files_left"] = static_cast<double>(left);
+}
+BENCHMARK(SharedTexture)->ArgName("broken")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // Peak resident memory of one conversion in a fresh process, against the
 // size of the file it writes.

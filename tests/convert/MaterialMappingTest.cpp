@@ -273,6 +273,70 @@ TEST(MaterialMapping, FailuresStopTheTopLevel)
     }
 }
 
+TEST(MaterialMapping, TextureWithoutBitmapIsTriedOnceAndLeavesNoImage)
+{
+    // A definition whose square carries the material, placed many times, and
+    // a good texture on the top level.
+    struct Case {
+        const char* what;
+        std::u16string fileName;
+        std::vector<std::uint8_t> image;
+        bool failFirstExport;
+        std::string existing;  // a user's file already in the folder, "" for none
+        std::int32_t expected;
+        std::vector<std::string> left;
+    };
+    const std::vector<std::uint8_t> garbage = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
+    const Case cases[] = {
+        {"good texture", u"wood.png", TinyPng(), false, "", k2x::kOk, {"Good_P.bmp", "Wood_P.bmp"}},
+        {"broken image", u"wood.png", garbage, false, "", k2x::kTextureUndecodable, {"Good_P.bmp"}},
+        {"broken image beside a user's file of its name", u"wood.png", garbage, false, "wood.png",
+         k2x::kTextureUndecodable, {"Good_P.bmp", "wood.png"}},
+        // Exported again, the image would convert: it must not be.
+        {"export failing once", u"wood.png", TinyPng(), true, "", k2x::kTextureNotWritten, {"Good_P.bmp"}},
+        {"kind not converted", u"wood.tif", TinyBmp(), false, "", k2x::kOk, {"Good_P.bmp"}},
+    };
+    constexpr int kInstances = 50;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sk::Model model = EmptyModel();
+        const sk::Index wood = AddTextured(model, u"Wood", c.fileName, c.image);
+        const sk::Index good = AddTextured(model, u"Good", u"good.bmp", TinyBmp());
+        const sk::Index inner = AddEntities(model);
+        sk::Face square = Square();
+        square.front.material = wood;
+        model.entities[inner].faces.push_back(square);
+        const sk::Index definition = AddDefinition(model, u"D", inner);
+        for (int i = 0; i < kInstances; ++i) {
+            sk::Instance instance;
+            instance.definition = definition;
+            instance.transform = Translation(2.0 * i, 0, 0);
+            model.entities[0].instances.push_back(instance);
+        }
+        AddFrontFaces(model, {good});
+        ConversionRun run;
+        if (!c.existing.empty()) {
+            std::ofstream(run.Folder() / c.existing, std::ios::binary) << "precious";
+        }
+        const std::u16string path = run.WriteModel(model);
+        sk::FaultScope faults;
+        if (c.failFirstExport) {
+            sk::FailOperation(sk::Operation::TextureWriteToFile, 0, 1);
+        }
+        ::testing::internal::CaptureStdout();
+        const std::int32_t r = run.ConvertFile(path);
+        const std::string console = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(r, c.expected);
+        EXPECT_EQ(console, c.failFirstExport ? "テクスチャが取得できませんでした。\n" : "");
+        EXPECT_EQ(LeftOver(run), c.left);
+        if (!c.existing.empty()) {
+            EXPECT_EQ(FileText(run.Folder() / c.existing), "precious");
+        }
+        const zvs::File file = run.Read();
+        EXPECT_EQ(file.parts.at(0).children.size(), static_cast<std::size_t>(kInstances));
+    }
+}
+
 TEST(MaterialMapping, StaleBitmapOfAnEarlierConversionIsReplaced)
 {
     ConversionRun run;
