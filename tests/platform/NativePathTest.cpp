@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,37 @@ TEST(NativePath, RefusesWhatNoFileNameStandsFor)
     for (const auto& [what, path] : cases) {
         EXPECT_EQ(platform::ToNativePath(path), std::nullopt) << what;
     }
+}
+
+// Short strings over the bytes and units where the rules meet: every byte
+// string survives both ways, and a path is either refused or named by bytes
+// that give back exactly that path, so two paths never share a file.
+TEST(NativePath, MixedStringsKeepBothDirectionsExact)
+{
+    const std::string byteSet{'a', '/', '\x7F', '\x80', '\xA9', '\xBF', '\xC0', '\xC3', '\xE2',
+                              '\xED', '\xEF', '\xF0', '\xF4', '\xF8', '\xFF'};
+    const std::u16string unitSet{u'a', u'/', u'\u00E9', u'\uFFFD', 0xD800, 0xDBFF, 0xDC00,
+                                 0xDC7F, 0xDC80, 0xDCA9, 0xDCC3, 0xDCFF, 0xDD00, 0xDFFF};
+    std::mt19937 random(11);
+    int refused = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const std::size_t length = 1 + random() % 6;
+        std::string bytes;
+        std::u16string units;
+        for (std::size_t i = 0; i < length; ++i) {
+            bytes += byteSet[random() % byteSet.size()];
+            units += unitSet[random() % unitSet.size()];
+        }
+        ASSERT_EQ(platform::ToNativePath(platform::FromNativePath(bytes)), bytes);
+        if (const std::optional<std::string> named = platform::ToNativePath(units)) {
+            ASSERT_EQ(platform::FromNativePath(*named), units);
+        } else {
+            ++refused;
+        }
+    }
+    // Both outcomes were met.
+    EXPECT_GT(refused, 0);
+    EXPECT_LT(refused, 20000);
 }
 
 TEST(NativePath, TextKeepsReplacingWhatIsNotUtf8)
