@@ -197,6 +197,23 @@ TEST(MaterialMapping, RootPartNameIsCleanedInBitmapNamesOnly)
     }
 }
 
+TEST(MaterialMapping, NamesWithUnpairedSurrogatesGiveBitmapsUnderTheReplacementCharacter)
+{
+    // No file name stands for an unpaired surrogate: the bitmap keeps the
+    // name it always had on disk, and the scene refers to it by that name.
+    for (const char16_t* partsName : {u"P\xD800", u"P\xDCE9"}) {
+        sk::Model model = EmptyModel();
+        AddFrontFaces(model, {AddTextured(model, u"Wood", u"w.bmp", TinyBmp())});
+        ConversionRun run;
+        ASSERT_EQ(run.Convert(model, partsName), k2x::kOk);
+        const zvs::File file = run.Read();
+        EXPECT_EQ(file.parts.at(0).name, partsName);
+        ASSERT_EQ(file.textures.size(), 1u);
+        EXPECT_EQ(file.textures[0], run.TempFolder() + u"Wood_P\uFFFD.bmp");
+        EXPECT_EQ(LeftOver(run), std::vector<std::string>{"Wood_P\xEF\xBF\xBD.bmp"});
+    }
+}
+
 TEST(MaterialMapping, LongNamesKeepTheirFullLength)
 {
     // Names that agree in their first 200 characters still get bitmaps of
