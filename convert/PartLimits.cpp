@@ -41,7 +41,7 @@ void FitPart(ZVFrame& part)
     }
     // Each extra part takes up to L shapes and L children, and takes one of
     // the part's own places for children.
-    const std::size_t forShapes = CeilDiv(shapes, L) - 1;
+    const std::size_t forShapes = shapes > L ? CeilDiv(shapes, L) - 1 : 0;
     const std::size_t forChildren = children > L ? CeilDiv(children - L, L - 1) : 0;
     const std::size_t extras = std::max(forShapes, forChildren);
 

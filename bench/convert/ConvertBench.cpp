@@ -31,7 +31,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Faces per part stay well below the 65535 shapes a part record can count.
+// Faces per part stay well below the 65535 shapes a part record can count
+// (ConvertOnePart goes past it).
 constexpr std::size_t kFacesPerGroup = 20000;
 constexpr int kDeepLevels = 20;
 
@@ -250,6 +251,48 @@ void SharedTexture(benchmark::State& state)
     state.counters["files_left"] = static_cast<double>(left);
 }
 BENCHMARK(SharedTexture)->ArgName("broken")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// A level of more single-triangle faces than one part record can count (a
+// terrain in one group): its meshes are spread over extra parts.
+void ConvertOnePart(benchmark::State& state)
+{
+    const auto triangles = static_cast<std::size_t>(state.range(0));
+    static std::map<std::size_t, std::string> files;
+    std::string& file = files[triangles];
+    if (file.empty()) {
+        sk::Model model;
+        model.layers.push_back({u"Layer0", true});
+        model.entities.resize(2);
+        sk::Group group;
+        group.name = u"Terrain";
+        group.entities = 1;
+        model.entities[0].groups.push_back(group);
+        for (std::size_t i = 0; i < triangles; ++i) {
+            const double x = static_cast<double>(i % 1000);
+            const double y = static_cast<double>(i / 1000);
+            sk::Face face;
+            face.outer = {{x, y, 0}, {x + 1, y, 0}, {x, y + 1, 0}};
+            model.entities[1].faces.push_back(std::move(face));
+        }
+        std::string error;
+        file = (Folder() / ("one-part-" + std::to_string(triangles) + ".json")).string();
+        if (!sk::WriteModelJsonFile(model, file, {}, error)) {
+            std::fprintf(stderr, "cannot write a model file: %s\n", error.c_str());
+            std::exit(1);
+        }
+    }
+    const std::string out = (Folder() / "out.zvs").string();
+    for (auto _ : state) {
+        const std::int32_t r = ConvertOnce(file, out);
+        if (r != 0) {
+            state.SkipWithError(("conversion failed: " + std::to_string(r)).c_str());
+            return;
+        }
+    }
+    state.counters["triangles"] = static_cast<double>(triangles);
+    state.counters["zvs_MB"] = static_cast<double>(fs::file_size(out)) / 1e6;
+}
+BENCHMARK(ConvertOnePart)->Arg(65535)->Arg(200000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // Peak resident memory of one conversion in a fresh process, against the
 // size of the file it writes.

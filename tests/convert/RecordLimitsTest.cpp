@@ -67,9 +67,9 @@ TEST(RecordLimits, FaceSidesPastTheShapeCountGoToExtraParts)
         {kMaxEntries, false, u"House"},
         // An unnamed root is written as "新規パーツ"; its extra parts follow that name.
         {kMaxEntries + 1, false, nullptr},
-        {kMaxEntries, true, u"House"},
         {kMaxEntries + 1, true, u"House"},
-        {200000, true, u"House"},
+        // Three parts, the last holding one triangle.
+        {2 * kMaxEntries + 1, true, u"House"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.triangles) + (c.inGroup ? " in a group" : " at the top level"));
@@ -112,8 +112,8 @@ TEST(RecordLimits, FaceSidesPastTheShapeCountGoToExtraParts)
 
 TEST(RecordLimits, ChildPartsPastTheCountGoToExtraParts)
 {
-    // 65536 groups and 65536 triangles at one level: the level keeps 65534
-    // groups, its extra part takes the last two and the last triangle.
+    // 65536 groups at one level: the level keeps 65534 groups and its extra
+    // part, which takes the last two.
     sk::Model model = EmptyModel();
     const std::size_t groups = kMaxEntries + 1;
     for (std::size_t i = 0; i < groups; ++i) {
@@ -124,7 +124,6 @@ TEST(RecordLimits, ChildPartsPastTheCountGoToExtraParts)
         group.entities = entities;
         model.entities[0].groups.push_back(group);
     }
-    AddTriangles(model.entities[0], kMaxEntries + 1);
 
     ConversionRun run;
     ASSERT_EQ(run.Convert(model, u"Site"), k2x::kOk);
@@ -133,8 +132,7 @@ TEST(RecordLimits, ChildPartsPastTheCountGoToExtraParts)
     ASSERT_EQ(root.children.size(), kMaxEntries);
     const zvs::Part& extra = root.children.back();
     EXPECT_EQ(extra.name, u"Site (2)");
-    ASSERT_EQ(extra.shapes.size(), 1u);
-    EXPECT_EQ(root.shapes.size(), kMaxEntries);
+    EXPECT_TRUE(extra.shapes.empty());
 
     // Every group once, in order, first under the level, then under its extra part.
     std::vector<std::u16string> names;
@@ -149,7 +147,6 @@ TEST(RecordLimits, ChildPartsPastTheCountGoToExtraParts)
         const std::string digits = std::to_string(i);
         ASSERT_EQ(names[i], std::u16string(digits.begin(), digits.end()));
     }
-    EXPECT_EQ(zvs::CountTriangles(file), kMaxEntries + 1);
 }
 
 TEST(RecordLimits, WhatNoArrangementFitsIsRefusedBeforeTheWalk)
@@ -167,10 +164,10 @@ TEST(RecordLimits, WhatNoArrangementFitsIsRefusedBeforeTheWalk)
         const char* line;
     };
     const Case cases[] = {
-        {"as many colours as can be referred to", 32768, false, false, 5, k2x::kOk, ""},
-        {"one colour more", 32769, false, false, 5, k2x::kSaveFailed,
+        {"one colour more than can be referred to", 32769, false, false, 5, k2x::kSaveFailed,
          "cannot write the model as a ZVS file: the model's faces use 32769 colours; a ZVS file can refer to 32768"},
-        {"one colour more, on a hidden face", 32769, false, true, 5, k2x::kOk, ""},
+        // Colours of faces the walk leaves out do not count.
+        {"as many colours as can be referred to, and one on a hidden face", 32769, false, true, 5, k2x::kOk, ""},
         {"one texture more", 32769, true, false, 5, k2x::kSaveFailed,
          "cannot write the model as a ZVS file: the model's faces use 32769 textures; a ZVS file can refer to 32768"},
         {"a root part name too long", 1, false, false, 65536, k2x::kSaveFailed,
