@@ -7,10 +7,10 @@
 #include "image/ImageLimits.h"
 #include "image/PathParts.h"
 #include "image/PngCodec.h"
-#include "image/ReplacingFile.h"
 #include "image/Resample.h"
 #include "image/UniqueFile.h"
 #include "platform/FileSystem.h"
+#include "platform/ReplacingFile.h"
 #include "platform/Utf.h"
 
 #include <memory>
@@ -57,7 +57,7 @@ bool WriteScaledBitmap(const ConstBgrRows& source, std::int32_t width, std::int3
     }
     const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(target.Stride());
     ResampleBgr(source, BgrRows{target.Bits() + stride * (height - 1), -stride, width, height});
-    ReplacingFile output{std::u16string(path)};
+    platform::ReplacingFile output(path);
     if (!output.Get()) {
         return false;
     }

@@ -4,6 +4,7 @@
 #include "image/ImageLimits.h"
 #include "image/MemorySource.h"
 #include "platform/FileSystem.h"
+#include "platform/ReplacingFile.h"
 
 #include <png.h>
 
@@ -269,8 +270,9 @@ PackedDib ReadPngToDib(std::FILE* file)
 std::int32_t WritePng(bool alpha, std::u16string_view path, const std::uint8_t* buffer, std::int32_t width,
                       std::int32_t height)
 {
+    platform::ReplacingFile output(path);
     PngWriteState state;
-    state.file = platform::OpenFile(path, "wb");
+    state.file = output.Get();
     if (!state.file) {
         return -998;
     }
@@ -278,15 +280,9 @@ std::int32_t WritePng(bool alpha, std::u16string_view path, const std::uint8_t* 
     if (state.png) {
         state.info = png_create_info_struct(state.png);
     }
-    bool ok = state.png && state.info && width > 0 && height > 0 && EncodePng(state, alpha, buffer, width, height);
+    const bool ok = state.png && state.info && width > 0 && height > 0 && EncodePng(state, alpha, buffer, width, height);
     png_destroy_write_struct(state.png ? &state.png : nullptr, state.info ? &state.info : nullptr);
-    ok = std::fflush(state.file) == 0 && !std::ferror(state.file) && ok;
-    ok = std::fclose(state.file) == 0 && ok;
-    if (!ok) {
-        platform::RemoveFile(path);
-        return -993;
-    }
-    return 0;
+    return ok && output.Commit() ? 0 : -993;
 }
 
 std::int32_t PackedDibWidth(const std::uint8_t* packed)

@@ -33,8 +33,9 @@ PackedDib ReadPngToDib(std::span<const std::uint8_t> bytes, PngAlpha alpha = Png
 PackedDib ReadPngToDib(std::FILE* file);
 
 // Writes `buffer` (height rows of width x 3 or x 4 bytes, bottom row first)
-// as a top-down RGB or RGBA PNG. 0; -998 when the file cannot be created;
-// -993 when the encoder fails (the partial file is removed).
+// as a top-down RGB or RGBA PNG in place of the file at `path`. 0; -998 when
+// the file cannot be created; -993 when the encoder or a write fails (an
+// earlier file at `path` then stays as it was).
 std::int32_t WritePng(bool alpha, std::u16string_view path, const std::uint8_t* buffer, std::int32_t width,
                       std::int32_t height);
 

@@ -2,10 +2,10 @@
 
 #include "image/ByteOrder.h"
 #include "image/PathParts.h"
-#include "image/ReplacingFile.h"
 #include "image/UniqueFile.h"
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
+#include "platform/ReplacingFile.h"
 
 #include <memory>
 #include <string>
@@ -58,7 +58,7 @@ bool ConvertPngToBmp(std::u16string_view srcPath, std::u16string_view bmpPath)
         platform::WriteConsole(u"PNG file read error!\n");
         return false;
     }
-    ReplacingFile output{std::u16string(bmpPath)};
+    platform::ReplacingFile output(bmpPath);
     return output.Get() && WritePackedDib(output.Get(), packed.get()) && output.Commit();
 }
 

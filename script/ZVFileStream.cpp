@@ -65,18 +65,35 @@ bool ZVFileStream::Open(const char16_t* path, int /*mode*/)
     if (!path) {
         return false;
     }
+    std::FILE* file = platform::OpenFile(std::u16string_view(path), "wb");
+    if (!file) {
+        return false;
+    }
+    Use(file, true);
+    return true;
+}
+
+bool ZVFileStream::Attach(std::FILE* file)
+{
+    Close();
+    if (!file) {
+        return false;
+    }
+    Use(file, false);
+    return true;
+}
+
+void ZVFileStream::Use(std::FILE* file, bool owned)
+{
     if (!m_buffer) {
         m_buffer.reset(new unsigned char[kBufferSize]);
     }
-    m_file = platform::OpenFile(std::u16string_view(path), "wb");
-    if (!m_file) {
-        return false;
-    }
+    m_file = file;
+    m_owned = owned;
     // The stream buffers by itself; a second buffer would only copy again.
     std::setvbuf(m_file, nullptr, _IONBF, 0);
     m_used = 0;
     m_failed = false;
-    return true;
 }
 
 bool ZVFileStream::Close()
@@ -86,7 +103,9 @@ bool ZVFileStream::Close()
     }
     bool ok = Flush();
     ok = std::ferror(m_file) == 0 && ok;
-    ok = std::fclose(m_file) == 0 && ok;
+    if (m_owned) {
+        ok = std::fclose(m_file) == 0 && ok;
+    }
     m_file = nullptr;
     m_used = kBufferSize;
     m_failed = false;

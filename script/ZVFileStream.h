@@ -23,6 +23,9 @@ public:
     // Creates or truncates the file for binary writing, closing an open one
     // first. The mode is accepted and not used.
     virtual bool Open(const char16_t* path, int mode);
+    // Writes into a file open for binary writing that stays the caller's:
+    // Close writes out the buffer and lets go of it without closing it.
+    bool Attach(std::FILE* file);
     // False when no file is open, or when the buffered bytes or the close failed.
     virtual bool Close();
     virtual bool IsOpen() const;
@@ -51,8 +54,10 @@ private:
     // Bytes of any length.
     void Put(const void* bytes, std::size_t size);
     bool Flush();
+    void Use(std::FILE* file, bool owned);
 
     std::FILE* m_file = nullptr;
+    bool m_owned = true;
     std::unique_ptr<unsigned char[]> m_buffer;
     unsigned char m_scratch[script::kMaxGrab];
     // kBufferSize while no file is open, so that Grab takes the slow path.

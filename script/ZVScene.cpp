@@ -1,6 +1,7 @@
 #include "script/ZVScene.h"
 
 #include "platform/FileSystem.h"
+#include "platform/ReplacingFile.h"
 #include "platform/Utf.h"
 #include "script/ErrorChain.h"
 #include "script/Messages.h"
@@ -72,15 +73,6 @@ void WriteCounted(ZVStream& stream, const char (&tag)[5], const List& list)
     }
 }
 
-// A failed save must not take an earlier file with it: the file is written
-// beside the destination under another name and moved over it when complete.
-std::u16string TemporarySibling(std::u16string_view path)
-{
-    std::u16string temp(path);
-    temp += u".tmp";
-    return platform::UniqueSiblingName(temp);
-}
-
 } // namespace
 
 ZVScene::~ZVScene()
@@ -136,28 +128,17 @@ bool ZVScene::Save(const char16_t* path, int mode)
     }
 }
 
-void ZVScene::WriteToFile(const char16_t* path, int mode)
+void ZVScene::WriteToFile(const char16_t* path, int /*mode*/)
 {
-    const std::u16string_view target = path ? path : u"";
-    const std::u16string temp = target.empty() ? std::u16string() : TemporarySibling(target);
+    // A failed save must not take an earlier file with it.
+    platform::ReplacingFile output(path ? path : u"");
     ZVFileStream stream;
-    if (temp.empty() || !stream.Open(temp.c_str(), mode)) {
+    if (!stream.Attach(output.Get())) {
         script::Raise(script::msg::kFileOpenFailed);
     }
-    try {
-        Write(stream);
-    } catch (...) {
-        stream.Close();
-        platform::RemoveFile(temp);
-        throw;
-    }
-    // On the disk before it replaces anything, so a crash cannot leave an
-    // empty file where the earlier one was.
-    const bool synced = stream.Sync();
-    const bool good = stream.IsGood();
-    const bool closed = stream.Close();
-    if (!synced || !good || !closed || !platform::ReplaceFile(temp, target)) {
-        platform::RemoveFile(temp);
+    Write(stream);
+    const bool written = stream.Close();
+    if (!written || !output.Commit(platform::ReplacingFile::Sync::Yes)) {
         script::Raise(script::msg::kFileWriteFailed);
     }
 }

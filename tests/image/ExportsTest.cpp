@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
 
 namespace image {
@@ -132,16 +133,65 @@ TEST_F(ImageExports, PixelsStartWhereALongerHeaderSaysTheyDo)
     EXPECT_EQ(png.pixels[2], 10);
 }
 
-TEST_F(ImageExports, EncoderFailureRemovesThePartialPng)
+TEST_F(ImageExports, WriteFailureKeepsTheEarlierFile)
 {
-    // Noise does not compress, so the PNG outgrows the file-size limit of the child.
+    // Noise does not compress, so the output outgrows the file-size limit of the child.
     std::mt19937 random(7);
-    test::WriteBytes(m_folder.Path("noise.bmp"), test::MakeBmp24(256, 256, [&](std::int32_t, std::int32_t) {
-                         return static_cast<std::uint32_t>(random()) & 0xFFFFFFu;
-                     }));
-    const int status = test::RunWithFileSizeLimit(8192, [&] { return -Compose("noise.bmp", nullptr, "out.png") - 900; });
-    EXPECT_EQ(status, 93); // -993
-    EXPECT_FALSE(std::filesystem::exists(m_folder.Path("out.png")));
+    const auto noise = [&](std::int32_t, std::int32_t) { return static_cast<std::uint32_t>(random()) & 0xFFFFFFu; };
+    test::WriteBytes(m_folder.Path("noise.bmp"), test::MakeBmp24(256, 256, noise));
+    test::WriteBytes(m_folder.Path("noise.png"), test::MakePng(64, 64, PNG_FORMAT_RGB, Bytes(64 * 64 * 3, 9).data()));
+    test::WriteBytes(m_folder.Path("out.png"), {1, 2, 3});
+    test::WriteBytes(m_folder.Path("out.bmp"), {4, 5, 6});
+    const std::u16string png = m_folder.U16("noise.png");
+    const std::u16string bmp = m_folder.U16("out.bmp");
+    EXPECT_EQ(test::RunWithFileSizeLimit(8192, [&] { return -Compose("noise.bmp", nullptr, "out.png") - 900; }),
+              93); // -993
+    EXPECT_EQ(test::RunWithFileSizeLimit(8192, [&] { return -s_pngToBmp(png.c_str(), bmp.c_str()) - 900; }),
+              92); // -992
+    EXPECT_EQ(test::ReadBytes(m_folder.Path("out.png")), (Bytes{1, 2, 3}));
+    EXPECT_EQ(test::ReadBytes(m_folder.Path("out.bmp")), (Bytes{4, 5, 6}));
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_folder.Path(""))) {
+        ++files;
+    }
+    EXPECT_EQ(files, 4u);
+}
+
+// Both exports write through a link to its target, keep the link and the
+// target's permission bits, and leave no other file.
+TEST_F(ImageExports, OutputsAreReplacedThroughLinksKeepingTheirMode)
+{
+    namespace fs = std::filesystem;
+    test::WriteBytes(m_folder.Path("c.bmp"), test::MakeBmp24(2, 2, [](std::int32_t, std::int32_t) { return 7u; }));
+    const std::uint8_t rgb[] = {1, 2, 3, 4, 5, 6};
+    test::WriteBytes(m_folder.Path("in.png"), test::MakePng(2, 1, PNG_FORMAT_RGB, rgb));
+    const std::u16string in = m_folder.U16("in.png");
+    const struct {
+        const char* target;
+        const char* link;
+        std::function<std::int32_t()> run;
+        Bytes magic;
+    } cases[] = {
+        {"real.png", "out.png", [&] { return Compose("c.bmp", nullptr, "out.png"); }, {0x89, 'P', 'N', 'G'}},
+        {"real.bmp", "out.bmp", [&] { return s_pngToBmp(in.c_str(), m_folder.U16("out.bmp").c_str()); }, {'B', 'M'}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        test::WriteBytes(m_folder.Path(c.target), {0});
+        fs::permissions(m_folder.Path(c.target), fs::perms::owner_read | fs::perms::owner_write);
+        fs::create_symlink(c.target, m_folder.Path(c.link));
+        ASSERT_EQ(c.run(), 0);
+        EXPECT_TRUE(fs::is_symlink(m_folder.Path(c.link)));
+        const Bytes written = test::ReadBytes(m_folder.Path(c.target));
+        ASSERT_GE(written.size(), c.magic.size());
+        EXPECT_EQ(Bytes(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(c.magic.size())), c.magic);
+        EXPECT_EQ(fs::status(m_folder.Path(c.target)).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    }
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_folder.Path(""))) {
+        ++files;
+    }
+    EXPECT_EQ(files, 6u);
 }
 
 TEST_F(ImageExports, ColourFileErrorsHaveTheirCodes)

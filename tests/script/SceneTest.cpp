@@ -8,7 +8,14 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace script_test;
 namespace fs = std::filesystem;
@@ -47,6 +54,18 @@ Bytes DefaultPartRecord(std::u16string_view name)
         .Tag("PART").Str(name).DefaultTransform()
         .Tag("PMID").I32(0).I32(0).Tag("TCDN").I32(0).Tag("PTPL").I32(0)
         .Tag("ENVM").I32(0).I32(-1).I32(0).I32(0).U16(0).U16(0);
+}
+
+// A root part of one mesh with that many vertices.
+void SetRootWithVertices(ZVScene& scene, int vertices)
+{
+    ZVFrame root;
+    ZVMesh mesh;
+    for (int i = 0; i < vertices; ++i) {
+        mesh.AddVertex(static_cast<float>(i), 0, 0);
+    }
+    root.AddShapeCopy(&mesh);
+    scene.SetRootPart(&root);
 }
 
 Bytes WriteScene(ZVScene& scene)
@@ -302,13 +321,7 @@ TEST_F(SceneTest, WriteFailureKeepsTheEarlierFile)
 {
     ZVScene scene;
     scene.SetErrorLogEnabled(1);
-    ZVFrame root;
-    ZVMesh mesh;
-    for (int i = 0; i < 30000; ++i) {
-        mesh.AddVertex(static_cast<float>(i), 0, 0);
-    }
-    root.AddShapeCopy(&mesh);
-    scene.SetRootPart(&root);
+    SetRootWithVertices(scene, 30000);
     const fs::path target = out.Path() / "a.zvs";
     WriteFileBytes(target, {9, 9});
     const std::u16string path = Utf16(target);
@@ -355,3 +368,125 @@ TEST_F(SceneTest, SensorsAreCopiedAndClearsEmptyTheirLists)
 }
 
 } // namespace
+
+namespace {
+
+struct DestinationCase {
+    const char* name;
+    // Makes the destination in the folder; answers it and the file that must
+    // hold the scene afterwards, or nothing when the case cannot be set up.
+    std::function<std::optional<std::pair<fs::path, fs::path>>(const fs::path&)> make;
+};
+
+fs::perms ModeOf(const fs::path& path)
+{
+    return fs::status(path).permissions();
+}
+
+} // namespace
+
+// The save replaces the file a destination leads to, in one step beside it:
+// links stay links, permission bits stay, devices and FIFOs are written
+// into, and a name of 255 bytes works.
+TEST_F(SceneTest, SaveReplacesWhatTheDestinationLeadsTo)
+{
+    using Made = std::optional<std::pair<fs::path, fs::path>>;
+    const std::string longName = std::string(251, 'n') + ".zvs";
+    const DestinationCase cases[] = {
+        {"mode 600", [](const fs::path& f) -> Made {
+             WriteFileBytes(f / "a.zvs", {1});
+             fs::permissions(f / "a.zvs", fs::perms::owner_read | fs::perms::owner_write);
+             return std::pair{f / "a.zvs", f / "a.zvs"};
+         }},
+        {"link", [](const fs::path& f) -> Made {
+             WriteFileBytes(f / "real.zvs", {1});
+             fs::create_symlink("real.zvs", f / "a.zvs");
+             return std::pair{f / "a.zvs", f / "real.zvs"};
+         }},
+        {"dangling link", [](const fs::path& f) -> Made {
+             fs::create_symlink("real.zvs", f / "a.zvs");
+             return std::pair{f / "a.zvs", f / "real.zvs"};
+         }},
+        {"name of 255 bytes", [&](const fs::path& f) -> Made { return std::pair{f / longName, f / longName}; }},
+        {"FIFO", [](const fs::path& f) -> Made {
+             ::mkfifo((f / "a.zvs").c_str(), 0600);
+             return std::pair{f / "a.zvs", fs::path()};
+         }},
+        {"device node", [](const fs::path& f) -> Made {
+             if (::geteuid() != 0 || ::mknod((f / "a.zvs").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+                 return std::nullopt;
+             }
+             return std::pair{f / "a.zvs", fs::path()};
+         }},
+    };
+    ZVScene scene;
+    ZVFrame root;
+    scene.SetRootPart(&root);
+    const Bytes expected = WriteScene(scene);
+    for (const DestinationCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        const auto made = c.make(folder.Path());
+        if (!made) {
+            continue; // a device node needs root
+        }
+        const auto [destination, written] = *made;
+        const fs::file_status before = fs::symlink_status(destination);
+        const fs::perms mode = written.empty() || !fs::exists(written) ? fs::perms::unknown : ModeOf(written);
+        const std::size_t files = FilesIn(folder.Path()) + (written.empty() || fs::exists(written) ? 0 : 1);
+        const std::u16string path = Utf16(destination);
+        Bytes received;
+        std::thread reader;
+        if (fs::is_fifo(before)) {
+            reader = std::thread([&] { received = ReadFileBytes(destination); });
+        }
+        bool saved = scene.Save(path.c_str(), 0);
+        // A FIFO refuses a writer until its reader has opened it.
+        while (!saved && reader.joinable()) {
+            std::this_thread::yield();
+            saved = scene.Save(path.c_str(), 0);
+        }
+        if (reader.joinable()) {
+            reader.join();
+            EXPECT_EQ(received, expected);
+        }
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(fs::symlink_status(destination).type(), before.type() == fs::file_type::not_found
+                                                                 ? fs::file_type::regular
+                                                                 : before.type());
+        if (!written.empty()) {
+            EXPECT_EQ(ReadFileBytes(written), expected);
+        }
+        if (mode != fs::perms::unknown) {
+            EXPECT_EQ(ModeOf(written), mode);
+        }
+        EXPECT_EQ(FilesIn(folder.Path()), files);
+    }
+}
+
+// Four processes saving to one file at once all succeed, and the file is
+// always one complete scene.
+TEST_F(SceneTest, ConcurrentSavesOfOneFileAllSucceed)
+{
+    ZVScene scene;
+    SetRootWithVertices(scene, 20000);
+    const Bytes expected = WriteScene(scene);
+    const std::u16string path = out.File("a.zvs");
+    for (int round = 0; round < 10; ++round) {
+        std::vector<pid_t> children;
+        for (int i = 0; i < 4; ++i) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::_exit(scene.Save(path.c_str(), 0) ? 0 : 1);
+            }
+            children.push_back(child);
+        }
+        for (const pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        }
+        EXPECT_EQ(ReadFileBytes(out.Path() / "a.zvs"), expected) << "round " << round;
+        EXPECT_EQ(FilesIn(out.Path()), 1u);
+    }
+}

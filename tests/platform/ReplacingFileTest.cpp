@@ -1,0 +1,404 @@
+// Writing a file in place of a destination: every kind of destination, the
+// failures that must leave it alone, concurrent writers and interruptions.
+#include "ScratchFolder.h"
+#include "platform/ReplacingFile.h"
+#include "platform/Utf.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::u16string Utf16(const fs::path& path)
+{
+    return platform::FromUtf8(path.string());
+}
+
+std::string Read(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void Write(const fs::path& path, const std::string& text, mode_t mode = 0644)
+{
+    std::ofstream(path, std::ios::binary) << text;
+    fs::permissions(path, static_cast<fs::perms>(mode));
+}
+
+mode_t ModeOf(const fs::path& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+mode_t PlainMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+std::set<std::string> Names(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        names.insert(entry.path().lexically_relative(folder).string());
+    }
+    return names;
+}
+
+bool Replace(const fs::path& destination, const std::string& text)
+{
+    platform::ReplacingFile file(Utf16(destination));
+    return file.Get() && std::fputs(text.c_str(), file.Get()) >= 0 && file.Commit();
+}
+
+// A destination made in the scratch folder, and where its bytes must land.
+struct Destination {
+    fs::path path;
+    fs::path written;
+    mode_t mode = 0;                   // of `written` afterwards; 0: not checked
+    std::set<std::string> links = {};  // must still be links afterwards
+    std::function<void()> check = {};  // further checks afterwards
+};
+
+struct KindCase {
+    const char* name;
+    std::function<std::optional<Destination>(const fs::path&)> make;
+};
+
+const std::string kLongName = std::string(251, 'n') + ".zvs";
+
+std::vector<KindCase> Kinds()
+{
+    return {
+        {"new plain file", [](const fs::path& f) -> std::optional<Destination> {
+             return Destination{f / "out.bin", f / "out.bin", PlainMode()};
+         }},
+        {"existing file with mode 600", [](const fs::path& f) -> std::optional<Destination> {
+             Write(f / "out.bin", "earlier, longer text", 0600);
+             return Destination{f / "out.bin", f / "out.bin", 0600};
+         }},
+        {"existing read-only file with odd bits", [](const fs::path& f) -> std::optional<Destination> {
+             Write(f / "out.bin", "earlier", 0451);
+             return Destination{f / "out.bin", f / "out.bin", 0451};
+         }},
+        {"relative symbolic link", [](const fs::path& f) -> std::optional<Destination> {
+             Write(f / "target.bin", "earlier", 0640);
+             fs::create_symlink("target.bin", f / "link.bin");
+             return Destination{f / "link.bin", f / "target.bin", 0640, {"link.bin"}};
+         }},
+        {"absolute symbolic link", [](const fs::path& f) -> std::optional<Destination> {
+             Write(f / "target.bin", "earlier", 0600);
+             fs::create_symlink(f / "target.bin", f / "link.bin");
+             return Destination{f / "link.bin", f / "target.bin", 0600, {"link.bin"}};
+         }},
+        {"chain of links into another folder", [](const fs::path& f) -> std::optional<Destination> {
+             fs::create_directory(f / "sub");
+             Write(f / "sub" / "target.bin", "earlier", 0600);
+             fs::create_symlink("target.bin", f / "sub" / "second");
+             fs::create_symlink("sub/second", f / "first");
+             return Destination{f / "first", f / "sub" / "target.bin", 0600, {"first", "sub/second"}};
+         }},
+        {"dangling link", [](const fs::path& f) -> std::optional<Destination> {
+             fs::create_symlink("new.bin", f / "link.bin");
+             return Destination{f / "link.bin", f / "new.bin", PlainMode(), {"link.bin"}};
+         }},
+        {"name of 255 bytes, new", [](const fs::path& f) -> std::optional<Destination> {
+             return Destination{f / kLongName, f / kLongName, PlainMode()};
+         }},
+        {"name of 255 bytes, existing", [](const fs::path& f) -> std::optional<Destination> {
+             Write(f / kLongName, "earlier", 0600);
+             return Destination{f / kLongName, f / kLongName, 0600};
+         }},
+        {"device node", [](const fs::path& f) -> std::optional<Destination> {
+             if (::geteuid() != 0 || ::mknod((f / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+                 return std::nullopt;
+             }
+             return Destination{f / "null", {}, 0, {}, [f] {
+                                    struct stat st {};
+                                    ASSERT_EQ(::lstat((f / "null").c_str(), &st), 0);
+                                    EXPECT_TRUE(S_ISCHR(st.st_mode));
+                                    EXPECT_EQ(st.st_rdev, makedev(1, 3));
+                                }};
+         }},
+    };
+}
+
+class ReplacingFileKinds : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(ReplacingFileKinds, LandsTheBytesInTheRightFileAndLeavesNothingElse)
+{
+    ScratchFolder scratch;
+    const fs::path folder = scratch.Path();
+    const auto destination = GetParam().make(folder);
+    if (!destination) {
+        GTEST_SKIP() << "needs root to make a device node";
+    }
+    std::set<std::string> before = Names(folder);
+    if (!destination->written.empty()) {
+        before.insert(destination->written.lexically_relative(folder).string());
+    }
+    ASSERT_TRUE(Replace(destination->path, "new text"));
+    if (!destination->written.empty()) {
+        EXPECT_EQ(Read(destination->written), "new text");
+    }
+    if (destination->mode) {
+        EXPECT_EQ(ModeOf(destination->written), destination->mode);
+    }
+    for (const std::string& link : destination->links) {
+        EXPECT_TRUE(fs::is_symlink(folder / link)) << link;
+    }
+    if (destination->check) {
+        destination->check();
+    }
+    EXPECT_EQ(Names(folder), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, ReplacingFileKinds, ::testing::ValuesIn(Kinds()),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char c : std::string(info.param.name)) {
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
+
+// A FIFO is written into as it is, and read at its other end.
+TEST(ReplacingFile, WritesIntoAFifoWithAReader)
+{
+    ScratchFolder scratch;
+    const fs::path fifo = scratch.Path() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = Read(fifo); });
+    // The reader may not have opened its end yet: a FIFO without one refuses.
+    bool written = false;
+    while (!written) {
+        written = Replace(fifo, "through the pipe");
+        if (!written) {
+            std::this_thread::yield();
+        }
+    }
+    reader.join();
+    EXPECT_EQ(received, "through the pipe");
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(Names(scratch.Path()), std::set<std::string>{"pipe"});
+}
+
+struct RefusalCase {
+    const char* name;
+    std::function<fs::path(const fs::path&)> make;
+};
+
+// Destinations that cannot be written fail at once, without waiting and
+// without leaving or touching anything.
+TEST(ReplacingFile, RefusesWhatCannotBeWrittenAndTouchesNothing)
+{
+    const RefusalCase cases[] = {
+        {"missing folder", [](const fs::path& f) { return f / "missing" / "out.bin"; }},
+        {"folder", [](const fs::path& f) {
+             fs::create_directory(f / "dir");
+             return f / "dir";
+         }},
+        {"FIFO without a reader", [](const fs::path& f) {
+             ::mkfifo((f / "pipe").c_str(), 0600);
+             return f / "pipe";
+         }},
+        {"loop of links", [](const fs::path& f) {
+             fs::create_symlink("b", f / "a");
+             fs::create_symlink("a", f / "b");
+             return f / "a";
+         }},
+        {"name longer than 255 bytes", [](const fs::path& f) { return f / (std::string(256, 'n')); }},
+        {"empty path", [](const fs::path&) { return fs::path(); }},
+    };
+    for (const RefusalCase& refusal : cases) {
+        SCOPED_TRACE(refusal.name);
+        ScratchFolder scratch;
+        const fs::path destination = refusal.make(scratch.Path());
+        const std::set<std::string> before = Names(scratch.Path());
+        platform::ReplacingFile file(Utf16(destination));
+        EXPECT_EQ(file.Get(), nullptr);
+        EXPECT_FALSE(file.Commit());
+        EXPECT_EQ(Names(scratch.Path()), before);
+    }
+}
+
+// A write that fails, or one given up, leaves the earlier file as it was.
+TEST(ReplacingFile, FailedOrDiscardedWriteKeepsTheEarlierFile)
+{
+    ScratchFolder scratch;
+    const fs::path target = scratch.Path() / "out.bin";
+    Write(target, "earlier", 0600);
+    {
+        platform::ReplacingFile file(Utf16(target));
+        ASSERT_NE(file.Get(), nullptr);
+        std::fputs("half", file.Get());
+        EXPECT_EQ(Names(scratch.Path()).size(), 2u);
+    }
+    {
+        platform::ReplacingFile file(Utf16(target));
+        ASSERT_NE(file.Get(), nullptr);
+        std::fputs("half", file.Get());
+        file.Discard();
+        EXPECT_FALSE(file.Commit());
+    }
+    {
+        // A file opened for writing cannot be read: the error shows in Commit.
+        platform::ReplacingFile file(Utf16(target));
+        ASSERT_NE(file.Get(), nullptr);
+        std::fgetc(file.Get());
+        EXPECT_FALSE(file.Commit(platform::ReplacingFile::Sync::Yes));
+    }
+    EXPECT_EQ(Read(target), "earlier");
+    EXPECT_EQ(Names(scratch.Path()), std::set<std::string>{"out.bin"});
+}
+
+// Four processes replacing one file at once: each succeeds, and the file
+// is always one writer's complete output.
+TEST(ReplacingFile, ConcurrentWritersNeverShareATemporaryFile)
+{
+    ScratchFolder scratch;
+    const fs::path target = scratch.Path() / "out.bin";
+    constexpr int kWriters = 4;
+    constexpr int kRounds = 25;
+    const auto textOf = [](int writer) { return std::string(200000 + writer, static_cast<char>('a' + writer)); };
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<pid_t> children;
+        for (int writer = 0; writer < kWriters; ++writer) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::_exit(Replace(target, textOf(writer)) ? 0 : 1);
+            }
+            children.push_back(child);
+        }
+        for (const pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        }
+        const std::string result = Read(target);
+        ASSERT_GE(result.size(), 200000u);
+        EXPECT_EQ(result, textOf(static_cast<int>(result.size()) - 200000)) << "round " << round;
+        EXPECT_EQ(Names(scratch.Path()), std::set<std::string>{"out.bin"});
+    }
+}
+
+// Runs `body` in a child that reports through `ready` once its save is under
+// way and then waits for a signal. Answers the child, or -1.
+pid_t StartSavingChild(const fs::path& target, const std::function<void()>& before)
+{
+    int ready[2];
+    if (::pipe(ready) != 0) {
+        return -1;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        before();
+        platform::ReplacingFile file(Utf16(target));
+        std::fputs("half", file.Get());
+        std::fflush(file.Get());
+        const char go = 1;
+        if (::write(ready[1], &go, 1) != 1) {
+            ::_exit(3);
+        }
+        for (;;) {
+            ::pause();
+        }
+    }
+    ::close(ready[1]);
+    char go = 0;
+    const bool started = child > 0 && ::read(ready[0], &go, 1) == 1;
+    ::close(ready[0]);
+    return started ? child : -1;
+}
+
+// SIGTERM or SIGINT during a save removes its temporary file, and the
+// process still dies of the signal.
+TEST(ReplacingFile, SignalDuringASaveRemovesItsTemporaryFile)
+{
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        ScratchFolder scratch;
+        const fs::path target = scratch.Path() / "out.bin";
+        Write(target, "earlier");
+        const pid_t child = StartSavingChild(target, [] {});
+        ASSERT_GT(child, 0);
+        EXPECT_EQ(Names(scratch.Path()).size(), 2u);
+        ASSERT_EQ(::kill(child, signal), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+        EXPECT_EQ(Names(scratch.Path()), std::set<std::string>{"out.bin"});
+        EXPECT_EQ(Read(target), "earlier");
+    }
+}
+
+void ExitWith42(int)
+{
+    ::_exit(42);
+}
+
+// A signal the host program handles stays its own during a save.
+TEST(ReplacingFile, LeavesTheHostsSignalHandlerInPlace)
+{
+    ScratchFolder scratch;
+    const pid_t child = StartSavingChild(scratch.Path() / "out.bin", [] { std::signal(SIGTERM, ExitWith42); });
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::kill(child, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 42);
+}
+
+sighandler_t Disposition(int signal)
+{
+    struct sigaction current {};
+    ::sigaction(signal, nullptr, &current);
+    return current.sa_handler;
+}
+
+// The handler is there only while a save is in progress, and only where
+// the disposition was the default one.
+TEST(ReplacingFile, TakesOverOnlyDefaultSignalsAndOnlyDuringASave)
+{
+    ScratchFolder scratch;
+    const auto savedTerm = std::signal(SIGTERM, SIG_DFL);
+    const auto savedInt = std::signal(SIGINT, SIG_IGN);
+    {
+        platform::ReplacingFile file(Utf16(scratch.Path() / "out.bin"));
+        ASSERT_NE(file.Get(), nullptr);
+        EXPECT_NE(Disposition(SIGTERM), SIG_DFL);
+        EXPECT_EQ(Disposition(SIGINT), SIG_IGN);
+        EXPECT_TRUE(file.Commit());
+    }
+    EXPECT_EQ(Disposition(SIGTERM), SIG_DFL);
+    EXPECT_EQ(Disposition(SIGINT), SIG_IGN);
+    std::signal(SIGTERM, savedTerm);
+    std::signal(SIGINT, savedInt);
+}
+
+} // namespace
