@@ -36,6 +36,12 @@ std::string CaptureFile()
 ProgramOutput RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                          const std::filesystem::path& workingFolder, const EnvironmentChanges& environment)
 {
+    return WaitForProgram(StartProgram(program, arguments, workingFolder, environment));
+}
+
+StartedProgram StartProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                            const std::filesystem::path& workingFolder, const EnvironmentChanges& environment)
+{
     std::vector<std::string> envText;
     for (char** entry = environ; *entry; ++entry) {
         const std::string text = *entry;
@@ -76,12 +82,21 @@ ProgramOutput RunProgram(const std::filesystem::path& program, const std::vector
         ::execve(programText.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
+    return {child, outPath, errPath};
+}
+
+ProgramOutput WaitForProgram(const StartedProgram& started)
+{
     ProgramOutput result;
     int status = 0;
-    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-        result.exitStatus = WEXITSTATUS(status);
+    if (started.pid > 0 && ::waitpid(started.pid, &status, 0) == started.pid) {
+        if (WIFEXITED(status)) {
+            result.exitStatus = WEXITSTATUS(status);
+        } else if (WIFSIGNALED(status)) {
+            result.signal = WTERMSIG(status);
+        }
     }
-    result.out = ReadAndRemove(outPath);
-    result.err = ReadAndRemove(errPath);
+    result.out = ReadAndRemove(started.outPath);
+    result.err = ReadAndRemove(started.errPath);
     return result;
 }

@@ -1,5 +1,6 @@
 // Writing a file in place of a destination: every kind of destination, the
 // failures that must leave it alone, concurrent writers and interruptions.
+#include "FifoReader.h"
 #include "ScratchFolder.h"
 #include "platform/ReplacingFile.h"
 #include "platform/Utf.h"
@@ -17,7 +18,6 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -189,18 +189,9 @@ TEST(ReplacingFile, WritesIntoAFifoWithAReader)
     ScratchFolder scratch;
     const fs::path fifo = scratch.Path() / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::string received;
-    std::thread reader([&] { received = Read(fifo); });
-    // The reader may not have opened its end yet: a FIFO without one refuses.
-    bool written = false;
-    while (!written) {
-        written = Replace(fifo, "through the pipe");
-        if (!written) {
-            std::this_thread::yield();
-        }
-    }
-    reader.join();
-    EXPECT_EQ(received, "through the pipe");
+    FifoReader reader(fifo);
+    ASSERT_TRUE(Replace(fifo, "through the pipe"));
+    EXPECT_EQ(reader.Finish(), "through the pipe");
     struct stat st {};
     ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));

@@ -1,5 +1,6 @@
 // The scene: file layout, default names, sections, the error log and the
 // atomic save.
+#include "FifoReader.h"
 #include "ScriptTestSupport.h"
 
 #include "script/Script.h"
@@ -14,7 +15,6 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace script_test;
@@ -435,22 +435,15 @@ TEST_F(SceneTest, SaveReplacesWhatTheDestinationLeadsTo)
         const fs::perms mode = written.empty() || !fs::exists(written) ? fs::perms::unknown : ModeOf(written);
         const std::size_t files = FilesIn(folder.Path()) + (written.empty() || fs::exists(written) ? 0 : 1);
         const std::u16string path = Utf16(destination);
-        Bytes received;
-        std::thread reader;
+        std::optional<FifoReader> reader;
         if (fs::is_fifo(before)) {
-            reader = std::thread([&] { received = ReadFileBytes(destination); });
+            reader.emplace(destination);
         }
-        bool saved = scene.Save(path.c_str(), 0);
-        // A FIFO refuses a writer until its reader has opened it.
-        while (!saved && reader.joinable()) {
-            std::this_thread::yield();
-            saved = scene.Save(path.c_str(), 0);
+        EXPECT_TRUE(scene.Save(path.c_str(), 0));
+        if (reader) {
+            const std::string received = reader->Finish();
+            EXPECT_EQ(Bytes(received.begin(), received.end()), expected);
         }
-        if (reader.joinable()) {
-            reader.join();
-            EXPECT_EQ(received, expected);
-        }
-        EXPECT_TRUE(saved);
         EXPECT_EQ(fs::symlink_status(destination).type(), before.type() == fs::file_type::not_found
                                                                  ? fs::file_type::regular
                                                                  : before.type());
