@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <set>
+#include <string>
 
 namespace image {
 namespace {
@@ -155,6 +157,21 @@ TEST_F(ImageExports, WriteFailureKeepsTheEarlierFile)
         ++files;
     }
     EXPECT_EQ(files, 4u);
+}
+
+// File names are bytes: names that are not UTF-8 are read and written as given.
+TEST_F(ImageExports, NamesThatAreNotUtf8AreUsedAsGiven)
+{
+    test::WriteBytes(m_folder.Path("c\xE9.bmp"), test::MakeBmp24(2, 2, [](std::int32_t, std::int32_t) { return 7u; }));
+    const std::uint8_t rgb[] = {1, 2, 3, 4, 5, 6};
+    test::WriteBytes(m_folder.Path("in\xFF.png"), test::MakePng(2, 1, PNG_FORMAT_RGB, rgb));
+    EXPECT_EQ(Compose("c\xE9.bmp", nullptr, "o\xFE.png"), 0);
+    EXPECT_EQ(s_pngToBmp(m_folder.U16("in\xFF.png").c_str(), m_folder.U16("o\xFE.bmp").c_str()), 0);
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path(""))) {
+        names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"c\xE9.bmp", "in\xFF.png", "o\xFE.png", "o\xFE.bmp"}));
 }
 
 // Both exports write through a link to its target, keep the link and the

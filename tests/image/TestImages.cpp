@@ -1,6 +1,6 @@
 #include "TestImages.h"
 
-#include "platform/Utf.h"
+#include "platform/NativePath.h"
 
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -60,7 +60,7 @@ std::u16string ScratchFolder::U16(const std::string& name) const
 
 std::u16string ToU16(const std::filesystem::path& path)
 {
-    return platform::FromUtf8(path.string());
+    return platform::FromNativePath(path.native());
 }
 
 Bytes ReadBytes(const std::filesystem::path& path)
