@@ -3,6 +3,7 @@
 #include "ConversionRun.h"
 #include "convert/PartLimits.h"
 #include "convert/ResultCodes.h"
+#include "sketchup/FaultInjection.h"
 
 #include <gtest/gtest.h>
 
@@ -332,6 +333,35 @@ TEST(RecordLimits, FaceSidePastTheVertexCountFillsSeveralMeshes)
             EXPECT_NEAR(area, expectedArea, expectedArea * 1e-3);
         }
     }
+}
+
+TEST(RecordLimits, SideThatWouldOverfillTheSharedMeshStartsItsOwn)
+{
+    // The first face's triangles cannot be read and its vertices stay in the
+    // mesh; the next face of the same colour would take it past 32000
+    // vertices, so it goes into a mesh of its own.
+    sk::Model model = EmptyModel();
+    for (int i = 0; i < 2; ++i) {
+        model.entities[0].faces.push_back(SawFace(20000));
+        for (sk::Point3& p : model.entities[0].faces.back().outer) {
+            p.y += 10 * i;
+        }
+        model.entities[0].faces.back().front.material = 0;
+    }
+    AddColor(model, u"Red", 255, 0, 0);
+    ConversionRun run;
+    const std::u16string path = run.WriteModel(model);
+    sk::FaultScope faults;
+    sk::FailOperation(sk::Operation::MeshHelperGetVertexIndices, 0, 1);
+    ASSERT_EQ(run.ConvertFile(path), k2x::kOk);
+    const auto shapes = run.Read().parts.at(0).shapes;
+    ASSERT_EQ(shapes.size(), 2u);
+    EXPECT_EQ(shapes[0].vertices.size(), 20000u);
+    EXPECT_TRUE(shapes[0].faces.empty());
+    EXPECT_EQ(shapes[1].vertices.size(), 20000u);
+    EXPECT_EQ(shapes[1].faces.size(), 19998u);
+    EXPECT_EQ(shapes[1].colorIndex, 0);
+    EXPECT_GE(shapes[1].vertices.at(0).y, 10 * 0.0254f);
 }
 
 } // namespace
