@@ -112,10 +112,9 @@ std::int32_t K2XConverterEx::ExportTexture(SUTextureHandle texture, std::u16stri
     if (!fileName.empty() && fileName != u"." && fileName != u"..") {
         exported = m_strTempFolder + FileNameText(fileName);
         // Never write over a file this conversion did not create (nor over
-        // the bitmap it is about to make).
-        if (exported == bitmap || platform::FileExists(exported)) {
-            exported = platform::UniqueSiblingName(exported);
-        }
+        // the bitmap it is about to make), also not one that a conversion
+        // running beside it is creating.
+        exported = platform::CreateUniqueFile(exported, exported == bitmap);
     }
     const std::optional<std::string> nativeExported = platform::ToNativePath(exported);
     if (exported.empty() || !nativeExported || SUTextureWriteToFile(texture, nativeExported->c_str()) != SU_OK) {

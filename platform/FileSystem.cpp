@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,21 +39,47 @@ bool ReplaceFile(std::u16string_view from, std::u16string_view to)
     return nativeFrom && nativeTo && std::rename(nativeFrom->c_str(), nativeTo->c_str()) == 0;
 }
 
-std::u16string UniqueSiblingName(std::u16string_view path)
+namespace {
+
+// `path` with "~n" before its extension ("a.bmp" -> "a~1.bmp"); n = 0 gives
+// the path itself.
+std::u16string SiblingName(std::u16string_view path, int n)
 {
-    std::size_t slash = path.find_last_of(u"/\\");
+    if (n == 0) {
+        return std::u16string(path);
+    }
+    const std::size_t slash = path.find_last_of(u"/\\");
     std::size_t dot = path.find_last_of(u'.');
     if (dot == std::u16string_view::npos || (slash != std::u16string_view::npos && dot < slash)) {
         dot = path.size();
     }
-    for (int n = 1; n < 10000; ++n) {
-        std::string digits = std::to_string(n);
-        std::u16string candidate(path.substr(0, dot));
-        candidate += u'~';
-        candidate.append(digits.begin(), digits.end());
-        candidate += path.substr(dot);
-        if (!FileExists(candidate)) {
+    const std::string digits = std::to_string(n);
+    std::u16string name(path.substr(0, dot));
+    name += u'~';
+    name.append(digits.begin(), digits.end());
+    name += path.substr(dot);
+    return name;
+}
+
+constexpr int kMaxSiblings = 10000;
+
+} // namespace
+
+std::u16string CreateUniqueFile(std::u16string_view path, bool suffixed)
+{
+    for (int n = suffixed ? 1 : 0; n < kMaxSiblings; ++n) {
+        std::u16string candidate = SiblingName(path, n);
+        const std::optional<std::string> native = ToNativePath(candidate);
+        if (!native) {
+            return {};
+        }
+        const int fd = ::open(native->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
             return candidate;
+        }
+        if (errno != EEXIST) {
+            return {};
         }
     }
     return {};

@@ -23,9 +23,12 @@ bool RemoveFile(std::u16string_view path);
 // platform allows it.
 bool ReplaceFile(std::u16string_view from, std::u16string_view to);
 
-// A file name beside `path` that does not exist yet, made by inserting a
-// suffix before the extension ("a.bmp" -> "a~1.bmp"); empty when none is found.
-std::u16string UniqueSiblingName(std::u16string_view path);
+// Creates an empty file at `path`, or where that name is taken at the first
+// free name made by inserting a suffix before the extension ("a.bmp" ->
+// "a~1.bmp", "a~2.bmp", ...; only those when `suffixed`). The creation is
+// exclusive, so that concurrent callers never get one name. Answers the name,
+// or empty when no file could be created.
+std::u16string CreateUniqueFile(std::u16string_view path, bool suffixed = false);
 
 // The whole file, or nothing when it cannot be read or is larger than maxBytes.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::u16string_view path, std::uint64_t maxBytes);
