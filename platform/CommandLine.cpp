@@ -5,6 +5,9 @@
 
 namespace platform {
 
+// Windows: platform/win/CommandLine.cpp.
+#if !defined(_WIN32)
+
 std::vector<std::u16string> ProgramParameters(int argc, const char* const* argv)
 {
     std::vector<std::u16string> parameters;
@@ -24,6 +27,8 @@ bool IsOptionPrefix(char16_t c)
 {
     return c == u'-';
 }
+
+#endif
 
 std::vector<std::u16string> SplitAtQuotes(std::u16string_view rawCommandLine)
 {
@@ -45,6 +50,20 @@ std::vector<std::u16string> SplitAtQuotes(std::u16string_view rawCommandLine)
         pos = end;
     }
     return pieces;
+}
+
+std::u16string_view TextAfterProgramName(std::u16string_view commandLine)
+{
+    std::size_t pos = 0;
+    if (!commandLine.empty() && commandLine.front() == u'"') {
+        pos = commandLine.find(u'"', 1);
+        pos = pos == std::u16string_view::npos ? commandLine.size() : pos + 1;
+    } else {
+        pos = commandLine.find_first_of(u" \t");
+        pos = pos == std::u16string_view::npos ? commandLine.size() : pos;
+    }
+    pos = commandLine.find_first_not_of(u" \t", pos);
+    return pos == std::u16string_view::npos ? std::u16string_view() : commandLine.substr(pos);
 }
 
 } // namespace platform

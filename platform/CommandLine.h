@@ -12,8 +12,19 @@
 
 namespace platform {
 
+#if defined(_WIN32)
+// The parameters after the program name, from GetCommandLineW.
+std::vector<std::u16string> ProgramParameters();
+
+// The parameters of a raw command line (program name first): with at most
+// one argument after the program name, that argument as the platform's own
+// rules unquote it; with more, the text after the program name split by
+// SplitAtQuotes.
+std::vector<std::u16string> CommandLineParameters(std::u16string_view commandLine);
+#else
 // The parameters after the program name.
 std::vector<std::u16string> ProgramParameters(int argc, const char* const* argv);
+#endif
 
 // A parameter that is a name rather than a path, as text: what its bytes
 // held that was not UTF-8 becomes U+FFFD, as in any other text.
@@ -28,5 +39,10 @@ bool IsOptionPrefix(char16_t c);
 // a quoted argument is taken literally, "" vanishes, and unquoted words
 // between quoted arguments stay together as one piece.
 std::vector<std::u16string> SplitAtQuotes(std::u16string_view rawCommandLine);
+
+// The text of a raw command line after the program name and the blanks that
+// follow it. The program name ends at its closing quote when it begins with
+// one, else at the first blank or tab.
+std::u16string_view TextAfterProgramName(std::u16string_view commandLine);
 
 } // namespace platform

@@ -1,4 +1,5 @@
-// Console output of UTF-16 text. On Linux it goes out as UTF-8.
+// Console output of UTF-16 text. On Linux it goes out as UTF-8; on Windows
+// see platform/win/Console.cpp (the console's code page).
 #pragma once
 
 #include <string_view>

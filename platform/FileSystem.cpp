@@ -1,14 +1,21 @@
 #include "platform/FileSystem.h"
 
+#include "platform/FileSystemNative.h"
 #include "platform/NativePath.h"
 
-#include <cerrno>
 #include <cstdio>
+
+#if !defined(_WIN32)
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace platform {
+
+// Windows: platform/win/FileSystem.cpp.
+#if !defined(_WIN32)
 
 std::FILE* OpenFile(std::u16string_view path, const char* mode)
 {
@@ -38,6 +45,39 @@ bool ReplaceFile(std::u16string_view from, std::u16string_view to)
     const std::optional<std::string> nativeTo = ToNativePath(to);
     return nativeFrom && nativeTo && std::rename(nativeFrom->c_str(), nativeTo->c_str()) == 0;
 }
+
+detail::Creation detail::CreateNewFile(std::u16string_view path)
+{
+    const std::optional<std::string> native = ToNativePath(path);
+    if (!native) {
+        return Creation::Failed;
+    }
+    const int fd = ::open(native->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        ::close(fd);
+        return Creation::Created;
+    }
+    return errno == EEXIST ? Creation::Taken : Creation::Failed;
+}
+
+std::optional<std::uint64_t> FileSize(std::FILE* file)
+{
+    if (!file) {
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(::fileno(file), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool SyncFile(std::FILE* file)
+{
+    return file && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+}
+
+#endif
 
 namespace {
 
@@ -69,32 +109,15 @@ std::u16string CreateUniqueFile(std::u16string_view path, bool suffixed)
 {
     for (int n = suffixed ? 1 : 0; n < kMaxSiblings; ++n) {
         std::u16string candidate = SiblingName(path, n);
-        const std::optional<std::string> native = ToNativePath(candidate);
-        if (!native) {
-            return {};
-        }
-        const int fd = ::open(native->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
+        const detail::Creation creation = detail::CreateNewFile(candidate);
+        if (creation == detail::Creation::Created) {
             return candidate;
         }
-        if (errno != EEXIST) {
+        if (creation == detail::Creation::Failed) {
             return {};
         }
     }
     return {};
-}
-
-std::optional<std::uint64_t> FileSize(std::FILE* file)
-{
-    if (!file) {
-        return std::nullopt;
-    }
-    struct stat st {};
-    if (::fstat(::fileno(file), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint64_t>(st.st_size);
 }
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::u16string_view path, std::uint64_t maxBytes)
@@ -113,11 +136,6 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::u16string_view path,
     }
     std::fclose(file);
     return result;
-}
-
-bool SyncFile(std::FILE* file)
-{
-    return file && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
 }
 
 bool WriteWholeFile(std::u16string_view path, const void* data, std::size_t size)

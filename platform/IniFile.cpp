@@ -3,10 +3,13 @@
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 
-#include <filesystem>
 #include <optional>
-#include <system_error>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <filesystem>
+#include <system_error>
+#endif
 
 namespace platform {
 
@@ -144,6 +147,9 @@ std::u16string FindIniValue(std::u16string_view text, std::u16string_view sectio
     return Limited(value ? *value : defaultValue, bufferUnits);
 }
 
+// Windows: platform/win/IniFile.cpp.
+#if !defined(_WIN32)
+
 std::u16string ReadIniString(std::u16string_view iniPath, std::u16string_view section, std::u16string_view key,
                              std::u16string_view defaultValue, std::size_t bufferUnits)
 {
@@ -158,5 +164,7 @@ std::u16string ReadIniString(std::u16string_view iniPath, std::u16string_view se
     }
     return FindIniValue(DecodeIniText(*bytes), section, key, defaultValue, bufferUnits);
 }
+
+#endif
 
 } // namespace platform

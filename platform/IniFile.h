@@ -9,7 +9,9 @@
 // - the file is UTF-16 (little or big endian) with a byte-order mark, else
 //   UTF-8 with or without its mark; bytes that are not UTF-8 are carried
 //   as a path's are (NativePath.h), since most values name files.
-// The Windows build uses GetPrivateProfileStringW instead of ReadIniString.
+// The Windows build reads files with GetPrivateProfileStringW itself, with
+// that reader's own rules for the file's encoding (UTF-16 with its mark, else
+// the system's code page) and for a bare file name (the Windows folder).
 #pragma once
 
 #include <cstddef>

@@ -1,9 +1,8 @@
 #include "platform/MessageReporter.h"
 
-#include "platform/Utf.h"
+#include "platform/Console.h"
 
 #include <atomic>
-#include <cstdio>
 
 namespace platform {
 
@@ -22,10 +21,7 @@ void ReportMessage(std::u16string_view text)
         handler(text);
         return;
     }
-    std::string line = ToUtf8(text);
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    WriteErrorLine(text);
 }
 
 } // namespace platform

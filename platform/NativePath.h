@@ -3,8 +3,10 @@
 // converts as text does, and every other byte 0x80-0xFF is carried as the
 // lone surrogate U+DC80-U+DCFF, so that any name the file system accepts
 // comes back as the same bytes. Every path that crosses between bytes and
-// UTF-16 goes through these two functions; the Windows build hands its
-// UTF-16 paths to the wide system calls instead.
+// UTF-16 goes through these two functions.
+// Windows names files in UTF-16: the layer hands a path to the wide calls as
+// it is (ToWidePath), and the bytes of a path are its UTF-8 (what SketchUp
+// takes), a lone surrogate kept as its own three bytes so that it comes back.
 #pragma once
 
 #include <optional>
@@ -23,5 +25,14 @@ std::u16string FromNativePath(std::string_view bytes);
 // UTF-8 and so are another path's name). Such a path is refused rather than
 // guessed at, so that it never opens another file.
 std::optional<std::string> ToNativePath(std::u16string_view path);
+
+#if defined(_WIN32)
+// The path for the wide system calls: the same units; nothing for an empty
+// path or one with a NUL inside. On Windows ToNativePath refuses only those too.
+std::optional<std::wstring> ToWidePath(std::u16string_view path);
+
+// A path as the wide system calls and std::filesystem give it.
+std::u16string FromNativePath(std::wstring_view path);
+#endif
 
 } // namespace platform

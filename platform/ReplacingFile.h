@@ -9,6 +9,8 @@
 // file (a device, a FIFO) is written into directly. A replaced file keeps its
 // permission bits; a new one gets those of a plain fopen. Hard links to the
 // destination are not kept, since the file is replaced rather than rewritten.
+// Windows follows the same rules with its own links, devices and attributes
+// (platform/win/ReplacingFile.cpp); a read-only file is refused there.
 #pragma once
 
 #include <cstdio>

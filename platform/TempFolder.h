@@ -5,7 +5,8 @@
 
 namespace platform {
 
-// $TMPDIR when set and not empty, else /tmp; always ends in "/".
+// Linux: $TMPDIR when set and not empty, else /tmp; always ends in "/".
+// Windows: the folder GetTempPathW answers, which ends in a backslash.
 std::u16string TempFolder();
 
 } // namespace platform

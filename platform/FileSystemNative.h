@@ -1,0 +1,15 @@
+// What the shared part of FileSystem.cpp asks of the system; each platform's
+// file defines it beside its other file functions.
+#pragma once
+
+#include <string_view>
+
+namespace platform::detail {
+
+enum class Creation { Created, Taken, Failed };
+
+// Creates `path` as a new empty file and closes it; Taken when the name
+// exists, so that no existing file is ever opened.
+Creation CreateNewFile(std::u16string_view path);
+
+} // namespace platform::detail
