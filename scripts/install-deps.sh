@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Debian 12 packages the project builds, tests and benchmarks with.
+# Debian 12 packages the project builds, tests and benchmarks with, and the
+# MinGW-w64 cross tools, Wine and Xvfb of the Windows build.
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
@@ -9,3 +10,10 @@ apt-get install -y -qq --no-install-recommends \
   nlohmann-json3-dev libzip-dev libpugixml-dev libstb-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   clang libclang-rt-14-dev llvm >/dev/null
+# Windows x64: the posix-threads MinGW-w64 compiler, its zlib, Wine to run
+# the tests, Xvfb for anything that opens a window, and dpkg-source for the
+# source packages that scripts/build-windows-deps.sh builds.
+apt-get install -y -qq --no-install-recommends \
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
+  binutils-mingw-w64-x86-64 mingw-w64-tools libz-mingw-w64-dev \
+  wine64 xvfb dpkg-dev xz-utils >/dev/null
