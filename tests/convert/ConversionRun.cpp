@@ -4,21 +4,18 @@
 #include "platform/Utf.h"
 #include "sketchup/ModelJson.h"
 
+#include "FreshFolder.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <stdexcept>
-#include <stdlib.h>
 
 namespace convert_test {
 
 ConversionRun::ConversionRun()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "trivane-convert-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot create a scratch folder");
-    }
-    m_folder = pattern;
+    m_folder = test_support::MakeFreshFolder("trivane-convert-");
 }
 
 ConversionRun::~ConversionRun()

@@ -1,17 +1,12 @@
 #include "ScratchFolder.h"
 
-#include <stdexcept>
-#include <stdlib.h>
-#include <string>
+#include "FreshFolder.h"
+
 #include <system_error>
 
 ScratchFolder::ScratchFolder()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "trivane-frontend-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        throw std::runtime_error("cannot create a scratch folder");
-    }
-    m_path = pattern;
+    m_path = test_support::MakeFreshFolder("trivane-frontend-");
 }
 
 ScratchFolder::~ScratchFolder()

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
+#include "platform/DynamicLibrary.h"
+#include "platform/Utf.h"
+
 #include <png.h>
 
 #include <filesystem>
@@ -25,15 +27,15 @@ class ImageExports : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_library = ::dlopen(TRIVCONV_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(s_library, nullptr) << ::dlerror();
-        s_pngToBmp = reinterpret_cast<PngToBmpFn>(::dlsym(s_library, "ImgSyn_PngToBmp"));
-        s_compose = reinterpret_cast<ComposeFn>(::dlsym(s_library, "mainImgSyn"));
+        s_library = platform::OpenLibrary(platform::FromUtf8(TRIVCONV_LIBRARY));
+        ASSERT_NE(s_library, nullptr) << "cannot load " << TRIVCONV_LIBRARY;
+        s_pngToBmp = reinterpret_cast<PngToBmpFn>(platform::FindSymbol(s_library, "ImgSyn_PngToBmp"));
+        s_compose = reinterpret_cast<ComposeFn>(platform::FindSymbol(s_library, "mainImgSyn"));
     }
     static void TearDownTestSuite()
     {
         if (s_library) {
-            ::dlclose(s_library);
+            platform::CloseLibrary(s_library);
         }
     }
     void SetUp() override

@@ -3,13 +3,14 @@
 #include "platform/Utf.h"
 #include "script/ErrorChain.h"
 
+#include "FreshFolder.h"
+
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace script_test {
 
@@ -101,11 +102,7 @@ std::u16string ChainText()
 
 TempDir::TempDir()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "script_test_XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    m_path = pattern;
+    m_path = test_support::MakeFreshFolder("script_test_");
 }
 
 TempDir::~TempDir()

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 using namespace sktest;
 
@@ -316,7 +317,7 @@ TEST(ApiEdges, EveryEdgeOfEveryLoopFindsItsPoints)
     sk::Face large;
     constexpr int kPoints = 70000;  // more corners than one storage block holds
     for (int i = 0; i < kPoints; ++i) {
-        const double a = 2 * M_PI * i / kPoints;
+        const double a = 2 * std::numbers::pi * i / kPoints;
         large.outer.push_back({100 + 50 * std::cos(a), 50 * std::sin(a), 0});
     }
     sk::Face triangle;
