@@ -98,15 +98,16 @@ std::int32_t Convert(const char16_t* skpPath, const char16_t* tempPath, const ch
 
 } // namespace k2x
 
-TRIVCONV_EXPORT std::int32_t K2X_Convert(const char16_t* skpPath, const char16_t* tempPath, const char16_t* zvsPath,
-                                         const char16_t* partsName)
+TRIVCONV_EXPORT std::int32_t K2X_Convert(const ExportChar* skpPath, const ExportChar* tempPath, const ExportChar* zvsPath,
+                                         const ExportChar* partsName)
 {
     if (skpPath == nullptr || tempPath == nullptr || zvsPath == nullptr) {
         return k2x::kNullArgument;
     }
     const std::lock_guard<std::mutex> lock(k2x::ConversionLock());
     try {
-        return k2x::Convert(skpPath, tempPath, zvsPath, partsName);
+        return k2x::Convert(FromExportText(skpPath), FromExportText(tempPath), FromExportText(zvsPath),
+                            FromExportText(partsName));
     } catch (...) {
         // Nothing was saved (the save itself never throws for a write error).
         return k2x::kSaveFailed;

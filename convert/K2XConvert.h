@@ -8,8 +8,17 @@
 
 #include <cstdint>
 
-TRIVCONV_EXPORT std::int32_t K2X_Convert(const char16_t* skpPath, const char16_t* tempPath, const char16_t* zvsPath,
-                                         const char16_t* partsName);
+TRIVCONV_EXPORT std::int32_t K2X_Convert(const ExportChar* skpPath, const ExportChar* tempPath, const ExportChar* zvsPath,
+                                         const ExportChar* partsName);
+
+#if defined(_WIN32)
+// Portable callers hold their UTF-16 text as char16_t.
+inline std::int32_t K2X_Convert(const char16_t* skpPath, const char16_t* tempPath, const char16_t* zvsPath,
+                                const char16_t* partsName)
+{
+    return K2X_Convert(ToExportText(skpPath), ToExportText(tempPath), ToExportText(zvsPath), ToExportText(partsName));
+}
+#endif
 
 // The type a caller binds the export to by name.
-using K2XConvertFunc = std::int32_t (*)(const char16_t*, const char16_t*, const char16_t*, const char16_t*);
+using K2XConvertFunc = std::int32_t (*)(const ExportChar*, const ExportChar*, const ExportChar*, const ExportChar*);

@@ -54,26 +54,26 @@ std::int32_t ComposePng(const char16_t* colorBmpPath, const char16_t* maskBmpPat
 
 } // namespace
 
-TRIVCONV_EXPORT std::int32_t ImgSyn_PngToBmp(const char16_t* pngPath, const char16_t* bmpPath)
+TRIVCONV_EXPORT std::int32_t ImgSyn_PngToBmp(const ExportChar* pngPath, const ExportChar* bmpPath)
 {
     if (!pngPath || !bmpPath) {
         return -999;
     }
     try {
-        return image::ConvertPngToBmp(View(pngPath), View(bmpPath)) ? 0 : -992;
+        return image::ConvertPngToBmp(View(FromExportText(pngPath)), View(FromExportText(bmpPath))) ? 0 : -992;
     } catch (...) {
         return -992;
     }
 }
 
-TRIVCONV_EXPORT std::int32_t mainImgSyn(const char16_t* colorBmpPath, const char16_t* maskBmpPath,
-                                        const char16_t* pngPath)
+TRIVCONV_EXPORT std::int32_t mainImgSyn(const ExportChar* colorBmpPath, const ExportChar* maskBmpPath,
+                                        const ExportChar* pngPath)
 {
     if (!colorBmpPath || !pngPath) {
         return -999;
     }
     try {
-        return ComposePng(colorBmpPath, maskBmpPath, pngPath);
+        return ComposePng(FromExportText(colorBmpPath), FromExportText(maskBmpPath), FromExportText(pngPath));
     } catch (const std::bad_alloc&) {
         return -996;
     } catch (...) {
