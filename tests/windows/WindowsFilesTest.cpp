@@ -1,0 +1,238 @@
+// Checks Trivconv64.dll and Trivane.exe as built, from the folder that holds
+// them and this program: exports by name and by ordinal and nothing else,
+// version resources, the program's icon, manifest and GUI subsystem, and the
+// exit code and error line the program leaves to its parent.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include "TrivaneVersion.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+int g_failures = 0;
+
+void Check(bool ok, const char* what, const std::string& detail = {})
+{
+    if (!ok) {
+        ++g_failures;
+        std::printf("FAILED: %s%s%s\n", what, detail.empty() ? "" : ": ", detail.c_str());
+    }
+}
+
+std::wstring ProgramFolder()
+{
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path, length);
+    return folder.substr(0, folder.find_last_of(L"\\/") + 1);
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end()); // the texts checked here are ASCII
+}
+
+// The base of a module loaded as a data file (its handle carries flag bits).
+const BYTE* ImageBase(HMODULE module)
+{
+    return reinterpret_cast<const BYTE*>(reinterpret_cast<ULONG_PTR>(module) & ~ULONG_PTR{3});
+}
+
+const IMAGE_NT_HEADERS64* NtHeaders(const BYTE* base)
+{
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    return reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
+}
+
+void CheckExports(const std::wstring& folder)
+{
+    const HMODULE library = ::LoadLibraryW((folder + L"Trivconv64.dll").c_str());
+    Check(library != nullptr, "Trivconv64.dll loads");
+    if (!library) {
+        return;
+    }
+    const std::map<std::string, WORD> expected = {{"K2X_Convert", 1}, {"mainImgSyn", 100}, {"ImgSyn_PngToBmp", 101}};
+    for (const auto& [name, ordinal] : expected) {
+        const FARPROC byName = ::GetProcAddress(library, name.c_str());
+        const FARPROC byOrdinal = ::GetProcAddress(library, MAKEINTRESOURCEA(ordinal));
+        Check(byName != nullptr, "export found by name", name);
+        Check(byName == byOrdinal, "same address by name and by ordinal", name + " @" + std::to_string(ordinal));
+    }
+    Check(::GetProcAddress(library, MAKEINTRESOURCEA(2)) == nullptr, "ordinal 2 is not exported");
+
+    // The export table itself: these three names at these ordinals, nothing else.
+    const BYTE* base = ImageBase(library);
+    const IMAGE_DATA_DIRECTORY& directory = NtHeaders(base)->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    const auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + directory.VirtualAddress);
+    Check(std::strcmp(reinterpret_cast<const char*>(base + exports->Name), "Trivconv64.dll") == 0,
+          "export table names Trivconv64.dll");
+    const auto* functions = reinterpret_cast<const DWORD*>(base + exports->AddressOfFunctions);
+    const auto* names = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+    const auto* nameOrdinals = reinterpret_cast<const WORD*>(base + exports->AddressOfNameOrdinals);
+    std::map<std::string, WORD> found;
+    for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
+        found[reinterpret_cast<const char*>(base + names[i])] = static_cast<WORD>(exports->Base + nameOrdinals[i]);
+    }
+    Check(found == expected, "exactly K2X_Convert @1, mainImgSyn @100, ImgSyn_PngToBmp @101 by name");
+    DWORD entries = 0;
+    for (DWORD i = 0; i < exports->NumberOfFunctions; ++i) {
+        entries += functions[i] != 0;
+    }
+    Check(entries == expected.size(), "no export without a name", std::to_string(entries) + " entries");
+    ::FreeLibrary(library);
+}
+
+std::wstring VersionString(const std::vector<BYTE>& info, const wchar_t* key)
+{
+    void* value = nullptr;
+    UINT length = 0;
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\040904B0\\") + key;
+    if (!::VerQueryValueW(info.data(), path.c_str(), &value, &length) || length == 0) {
+        return L"<missing>";
+    }
+    return std::wstring(static_cast<const wchar_t*>(value));
+}
+
+void CheckVersion(const std::wstring& file, const std::map<std::wstring, std::wstring>& strings)
+{
+    const std::string name = Narrow(file.substr(file.find_last_of(L"\\/") + 1));
+    DWORD ignored = 0;
+    const DWORD size = ::GetFileVersionInfoSizeW(file.c_str(), &ignored);
+    std::vector<BYTE> info(size);
+    Check(size != 0 && ::GetFileVersionInfoW(file.c_str(), 0, size, info.data()), "version resource", name);
+    if (size == 0) {
+        return;
+    }
+    for (const auto& [key, value] : strings) {
+        const std::wstring actual = VersionString(info, key.c_str());
+        Check(actual == value, "version string", name + " " + Narrow(key) + " = " + Narrow(actual));
+    }
+    Check(VersionString(info, L"FileVersion") == L"" TRIVANE_VERSION_TEXT, "file version text", name);
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    const WORD numbers[] = {TRIVANE_VERSION_NUMBERS};
+    Check(::VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) && fixed &&
+              fixed->dwFileVersionMS == (DWORD{numbers[0]} << 16 | numbers[1]) &&
+              fixed->dwFileVersionLS == (DWORD{numbers[2]} << 16 | numbers[3]),
+          "fixed file version matches the project's", name);
+}
+
+void CheckProgramResources(const std::wstring& program)
+{
+    const HMODULE module = ::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    Check(module != nullptr, "Trivane.exe loads as a data file");
+    if (!module) {
+        return;
+    }
+    Check(NtHeaders(ImageBase(module))->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_GUI,
+          "Trivane.exe is a GUI-subsystem program");
+    Check(::FindResourceW(module, MAKEINTRESOURCEW(128), MAKEINTRESOURCEW(14)) != nullptr, "icon 128");
+    const HRSRC manifestResource = ::FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    Check(manifestResource != nullptr, "manifest");
+    if (manifestResource) {
+        const auto* data = static_cast<const char*>(::LockResource(::LoadResource(module, manifestResource)));
+        const std::string manifest(data, ::SizeofResource(module, manifestResource));
+        for (const char* part : {"name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+                                 "level=\"asInvoker\" uiAccess=\"false\"", ">true</dpiAware>"}) {
+            Check(manifest.find(part) != std::string::npos, "manifest holds", part);
+        }
+    }
+    ::FreeLibrary(module);
+}
+
+struct Run {
+    DWORD exitCode = 0;
+    std::string error; // what the program wrote to its standard error
+};
+
+// Runs the program with a command line, its standard error on a pipe.
+Run RunProgram(const std::wstring& program, const std::wstring& arguments, const std::wstring& folder)
+{
+    Run run;
+    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!::CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+        Check(false, "pipe");
+        return run;
+    }
+    ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdError = writeEnd;
+    PROCESS_INFORMATION process = {};
+    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
+    const BOOL started = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                          folder.c_str(), &startup, &process);
+    ::CloseHandle(writeEnd);
+    Check(started, "Trivane.exe starts");
+    if (started) {
+        char buffer[512];
+        DWORD got = 0;
+        while (::ReadFile(readEnd, buffer, sizeof(buffer), &got, nullptr) && got > 0) {
+            run.error.append(buffer, got);
+        }
+        ::WaitForSingleObject(process.hProcess, INFINITE);
+        ::GetExitCodeProcess(process.hProcess, &run.exitCode);
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+    }
+    ::CloseHandle(readEnd);
+    return run;
+}
+
+void CheckProgramRuns(const std::wstring& folder)
+{
+    const std::wstring program = folder + L"Trivane.exe";
+    // No parameters: nothing to do until there is a dialog, and no failure.
+    const Run quiet = RunProgram(program, L"", folder);
+    Check(quiet.exitCode == 0, "no parameters: exit code 0", std::to_string(static_cast<int>(quiet.exitCode)));
+    Check(quiet.error.empty(), "no parameters: nothing on standard error", quiet.error);
+
+    // A model but no output: -999 as a full 32-bit exit code, one error line.
+    const Run missing = RunProgram(program, L"\"model.skp\"", folder);
+    Check(static_cast<int>(missing.exitCode) == -999, "missing output: exit code -999",
+          std::to_string(static_cast<int>(missing.exitCode)));
+    Check(missing.error.rfind("trivane: -999: ", 0) == 0 && missing.error.find('\n') == missing.error.size() - 1,
+          "missing output: one line \"trivane: -999: ...\"", missing.error);
+
+    // Without the library beside it: -997.
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring alone = std::wstring(temp) + L"trivane-alone-" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
+    ::CreateDirectoryW(alone.c_str(), nullptr);
+    const std::wstring copy = alone + L"Trivane.exe";
+    Check(::CopyFileW(program.c_str(), copy.c_str(), FALSE), "copy of Trivane.exe");
+    const Run unbound = RunProgram(copy, L"\"model.skp\" \"\" \"out.zvs\"", alone);
+    Check(static_cast<int>(unbound.exitCode) == -997, "library missing: exit code -997",
+          std::to_string(static_cast<int>(unbound.exitCode)));
+    Check(unbound.error.rfind("trivane: -997: ", 0) == 0, "library missing: error line", unbound.error);
+    ::DeleteFileW(copy.c_str());
+    ::RemoveDirectoryW(alone.c_str());
+}
+
+} // namespace
+
+int wmain()
+{
+    const std::wstring folder = ProgramFolder();
+    CheckExports(folder);
+    CheckVersion(folder + L"Trivconv64.dll",
+                 {{L"FileDescription", L"Trivconv"}, {L"ProductName", L"Trivane"},
+                  {L"InternalName", L"Trivconv64.dll"}, {L"OriginalFilename", L"Trivconv64.dll"}});
+    CheckVersion(folder + L"Trivane.exe", {{L"FileDescription", L"Trivane"}, {L"ProductName", L"Trivane"},
+                                          {L"InternalName", L"Trivane.exe"}, {L"OriginalFilename", L"Trivane.exe"}});
+    CheckProgramResources(folder + L"Trivane.exe");
+    CheckProgramRuns(folder);
+    std::printf("%s\n", g_failures == 0 ? "all checks passed" : "some checks failed");
+    return g_failures == 0 ? 0 : 1;
+}
