@@ -190,6 +190,17 @@ Run RunProgram(const std::wstring& program, const std::wstring& arguments, const
     return run;
 }
 
+void CheckExitCode(const Run& run, int expected, const char* what)
+{
+    Check(static_cast<int>(run.exitCode) == expected, what, "exit code " + std::to_string(static_cast<int>(run.exitCode)));
+    // The library may tell more before it; the program's own line comes last.
+    const std::string prefix = "trivane: " + std::to_string(expected) + ": ";
+    const std::size_t start = run.error.rfind("trivane: ");
+    Check(start != std::string::npos && (start == 0 || run.error[start - 1] == '\n') &&
+              run.error.compare(start, prefix.size(), prefix) == 0 && run.error.find("\r\n", start) == run.error.size() - 2,
+          what, "standard error \"" + run.error + "\"");
+}
+
 void CheckProgramRuns(const std::wstring& folder)
 {
     const std::wstring program = folder + L"Trivane.exe";
@@ -198,26 +209,23 @@ void CheckProgramRuns(const std::wstring& folder)
     Check(quiet.exitCode == 0, "no parameters: exit code 0", std::to_string(static_cast<int>(quiet.exitCode)));
     Check(quiet.error.empty(), "no parameters: nothing on standard error", quiet.error);
 
-    // A model but no output: -999 as a full 32-bit exit code, one error line.
-    const Run missing = RunProgram(program, L"\"model.skp\"", folder);
-    Check(static_cast<int>(missing.exitCode) == -999, "missing output: exit code -999",
-          std::to_string(static_cast<int>(missing.exitCode)));
-    Check(missing.error.rfind("trivane: -999: ", 0) == 0 && missing.error.find('\n') == missing.error.size() - 1,
-          "missing output: one line \"trivane: -999: ...\"", missing.error);
-
-    // Without the library beside it: -997.
+    // The program's own code and the converter's, all 32 bits, with one error line.
+    CheckExitCode(RunProgram(program, L"\"model.skp\"", folder), -999, "model without output");
     wchar_t temp[MAX_PATH] = {};
     ::GetTempPathW(MAX_PATH, temp);
-    const std::wstring alone = std::wstring(temp) + L"trivane-alone-" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
-    ::CreateDirectoryW(alone.c_str(), nullptr);
-    const std::wstring copy = alone + L"Trivane.exe";
+    const std::wstring scratch =
+        std::wstring(temp) + L"trivane-files-test-" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
+    ::CreateDirectoryW(scratch.c_str(), nullptr);
+    const std::wstring arguments = L"\"" + scratch + L"missing.skp\" \"" + scratch + L"\" \"" + scratch + L"out.zvs\"";
+    CheckExitCode(RunProgram(program, arguments, folder), -995, "missing model");
+
+    // Without the library beside it: -997.
+    const std::wstring copy = scratch + L"Trivane.exe";
     Check(::CopyFileW(program.c_str(), copy.c_str(), FALSE), "copy of Trivane.exe");
-    const Run unbound = RunProgram(copy, L"\"model.skp\" \"\" \"out.zvs\"", alone);
-    Check(static_cast<int>(unbound.exitCode) == -997, "library missing: exit code -997",
-          std::to_string(static_cast<int>(unbound.exitCode)));
-    Check(unbound.error.rfind("trivane: -997: ", 0) == 0, "library missing: error line", unbound.error);
+    CheckExitCode(RunProgram(copy, arguments, scratch), -997, "library missing");
     ::DeleteFileW(copy.c_str());
-    ::RemoveDirectoryW(alone.c_str());
+    ::DeleteFileW((scratch + L"out.zvs").c_str());
+    ::RemoveDirectoryW(scratch.c_str());
 }
 
 } // namespace
