@@ -43,4 +43,15 @@ std::optional<std::wstring> FullPath(const std::wstring& path)
         [&path](wchar_t* buffer, DWORD size) { return ::GetFullPathNameW(path.c_str(), size, buffer, nullptr); });
 }
 
+std::wstring WithoutLengthLimit(const std::wstring& full)
+{
+    if (full.size() >= 3 && full[1] == L':' && (full[2] == L'\\' || full[2] == L'/')) {
+        return L"\\\\?\\" + full;
+    }
+    if (full.starts_with(L"\\\\") && !full.starts_with(L"\\\\?\\") && !full.starts_with(L"\\\\.\\")) {
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    }
+    return full;
+}
+
 } // namespace platform::win

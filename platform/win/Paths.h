@@ -18,4 +18,8 @@ std::optional<std::wstring> FinalPath(HANDLE file);
 // GetFullPathNameW's answer for `path`.
 std::optional<std::wstring> FullPath(const std::wstring& path);
 
+// A full path in the "\\?\" form, which the wide calls take past MAX_PATH;
+// other forms (devices, relative) unchanged.
+std::wstring WithoutLengthLimit(const std::wstring& full);
+
 } // namespace platform::win

@@ -33,6 +33,8 @@ namespace platform {
 
 namespace {
 
+constexpr std::size_t kMaxNameUnits = 255;
+
 constexpr DWORD kKeptAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
@@ -156,7 +158,9 @@ struct ReplacingFile::Native {
     bool Open(std::u16string_view path)
     {
         const std::optional<std::wstring> wide = ToWidePath(path);
-        if (!wide) {
+        const std::size_t slash = wide ? wide->find_last_of(L"\\/") : 0;
+        // Longer names than a folder entry holds would only fail at Commit.
+        if (!wide || wide->size() - (slash == std::wstring::npos ? 0 : slash + 1) > kMaxNameUnits) {
             return false;
         }
         const HANDLE probe = win::OpenToInspect(*wide);
@@ -169,11 +173,11 @@ struct ReplacingFile::Native {
                 return false;
             }
             const std::optional<std::wstring> full = win::FullPath(*wide);
-            const std::wstring folder = full ? FolderOf(*full) : std::wstring();
+            destination = full ? win::WithoutLengthLimit(*full) : std::wstring();
+            const std::wstring folder = FolderOf(destination);
             if (folder.empty()) {
                 return false;
             }
-            destination = *full;
             return OpenTemporary(folder, FILE_ATTRIBUTE_NORMAL);
         }
         if (::GetFileType(probe) != FILE_TYPE_DISK) {
@@ -183,13 +187,18 @@ struct ReplacingFile::Native {
         BY_HANDLE_FILE_INFORMATION info {};
         const bool replaceable = ::GetFileInformationByHandle(probe, &info) &&
                                  !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
-        const std::optional<std::wstring> final = replaceable ? win::FinalPath(probe) : std::nullopt;
+        // Only a name that is itself a link needs the file it leads to.
+        const DWORD own = ::GetFileAttributesW(wide->c_str());
+        const bool link = own != INVALID_FILE_ATTRIBUTES && (own & FILE_ATTRIBUTE_REPARSE_POINT);
+        const std::optional<std::wstring> full = !replaceable ? std::nullopt
+                                                 : link       ? win::FinalPath(probe)
+                                                              : win::FullPath(*wide);
         ::CloseHandle(probe);
-        const std::wstring folder = final ? FolderOf(*final) : std::wstring();
+        destination = full ? win::WithoutLengthLimit(*full) : std::wstring();
+        const std::wstring folder = FolderOf(destination);
         if (folder.empty()) {
             return false;
         }
-        destination = *final;
         const DWORD kept = info.dwFileAttributes & kKeptAttributes;
         return OpenTemporary(folder, kept ? kept : FILE_ATTRIBUTE_NORMAL);
     }

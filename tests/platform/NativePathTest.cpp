@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include "platform/win/Windows.h"
+#endif
+
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -27,6 +31,19 @@ struct RoundTrip {
 
 TEST(NativePath, EveryByteStringComesBackUnchanged)
 {
+#if defined(_WIN32)
+    // Windows: the bytes are UTF-8, and a lone surrogate, which a file name
+    // there may hold, keeps its own three bytes.
+    const std::vector<RoundTrip> cases{
+        {"ASCII", "out\\house.zvs", u"out\\house.zvs"},
+        {"two-byte UTF-8", "caf\xC3\xA9.json", u"café.json"},
+        {"three-byte UTF-8", "\xE5\xAE\xB6", u"家"},
+        {"four-byte UTF-8", "\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"lone high surrogate", "a\xED\xA0\x80" "b", u"a\xD800" u"b"},
+        {"lone low surrogate", "\xED\xBF\xBF", u"\xDFFF"},
+        {"pair the wrong way round", "\xED\xB8\x80\xED\xA0\xBD", u"\xDE00\xD83D"},
+    };
+#else
     const std::vector<RoundTrip> cases{
         {"ASCII", "out/house.zvs", u"out/house.zvs"},
         {"two-byte UTF-8", "caf\xC3\xA9.json", u"café.json"},
@@ -51,10 +68,15 @@ TEST(NativePath, EveryByteStringComesBackUnchanged)
         {"valid after invalid", "\xE9\xC3\xA9", u"\xDCE9\u00E9"},
         {"invalid after valid", "\xC3\xA9\xE9", u"\u00E9\xDCE9"},
     };
+#endif
     for (const RoundTrip& c : cases) {
         EXPECT_EQ(platform::FromNativePath(c.bytes), c.path) << c.what;
         EXPECT_EQ(platform::ToNativePath(c.path), c.bytes) << c.what;
     }
+#if defined(_WIN32)
+    EXPECT_EQ(platform::FromNativePath(std::string("caf\xE9")), u"caf\uFFFD");
+    return;
+#endif
     std::string allBytes;
     for (int b = 1; b < 256; ++b) {
         allBytes += static_cast<char>(b);
@@ -67,6 +89,7 @@ TEST(NativePath, RefusesWhatNoFileNameStandsFor)
     const std::vector<std::pair<const char*, std::u16string>> cases{
         {"empty", u""},
         {"NUL inside", std::u16string(u"a\0b", 3)},
+#if !defined(_WIN32)
         {"lone high surrogate", u"a\xD800" u"b"},
         {"high surrogate at the end", u"a\xD83D"},
         {"pair the wrong way round", u"\xDE00\xD83D"},
@@ -74,10 +97,20 @@ TEST(NativePath, RefusesWhatNoFileNameStandsFor)
         {"low surrogate beyond the carried bytes", u"\xDD00"},
         {"carried bytes that read as UTF-8", u"caf\xDCC3\xDCA9"},
         {"carried lead byte before a carried continuation", u"\xDCE5\xDCAE\xDCB6"},
+#endif
     };
     for (const auto& [what, path] : cases) {
         EXPECT_EQ(platform::ToNativePath(path), std::nullopt) << what;
+#if defined(_WIN32)
+        EXPECT_EQ(platform::ToWidePath(path), std::nullopt) << what;
+#endif
     }
+#if defined(_WIN32)
+    // Windows takes any other name as its units are.
+    for (const std::u16string path : {u"a\xD800" u"b", u"\xDC2F", u"caf\xDCC3\xDCA9", u"\U0001F600"}) {
+        EXPECT_EQ(platform::ToWidePath(path), std::wstring(path.begin(), path.end()));
+    }
+#endif
 }
 
 // Short strings over the bytes and units where the rules meet: every byte
@@ -99,16 +132,23 @@ TEST(NativePath, MixedStringsKeepBothDirectionsExact)
             bytes += byteSet[random() % byteSet.size()];
             units += unitSet[random() % unitSet.size()];
         }
+#if !defined(_WIN32)
         ASSERT_EQ(platform::ToNativePath(platform::FromNativePath(bytes)), bytes);
+#endif
         if (const std::optional<std::string> named = platform::ToNativePath(units)) {
             ASSERT_EQ(platform::FromNativePath(*named), units);
         } else {
             ++refused;
         }
     }
+#if defined(_WIN32)
+    // Every unit string names a file there.
+    EXPECT_EQ(refused, 0);
+#else
     // Both outcomes were met.
     EXPECT_GT(refused, 0);
     EXPECT_LT(refused, 20000);
+#endif
 }
 
 TEST(NativePath, TextKeepsReplacingWhatIsNotUtf8)
@@ -118,6 +158,72 @@ TEST(NativePath, TextKeepsReplacingWhatIsNotUtf8)
     EXPECT_EQ(platform::ToUtf8(u"caf\xDCE9"), "caf\xEF\xBF\xBD");
     EXPECT_EQ(platform::ToUtf8(u"\xD800"), "\xEF\xBF\xBD");
 }
+
+#if defined(_WIN32)
+
+// Windows names files in UTF-16: every name, also one holding a lone
+// surrogate, is made, read, renamed and removed under exactly its units.
+void WriteReadRenameRemove(const std::vector<std::u16string>& names)
+{
+    ScratchFolder scratch;
+    const std::u16string folder = platform::FromNativePath(scratch.Path().native()) + u"\\";
+    const auto found = [&] {
+        std::vector<std::u16string> entries;
+        for (const fs::directory_entry& entry : fs::directory_iterator(scratch.Path())) {
+            entries.push_back(platform::FromNativePath(entry.path().filename().native()));
+        }
+        return entries;
+    };
+    for (const std::u16string& name : names) {
+        SCOPED_TRACE(platform::ToUtf8(name));
+        const std::string written = "bytes of " + platform::ToUtf8(name);
+        ASSERT_TRUE(platform::WriteWholeFile(folder + name, written.data(), written.size()));
+        EXPECT_EQ(found(), std::vector<std::u16string>{name});
+        EXPECT_TRUE(platform::FileExists(folder + name));
+        const auto read = platform::ReadWholeFile(folder + name, 1000);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(std::string(read->begin(), read->end()), written);
+
+        ASSERT_TRUE(platform::ReplaceFile(folder + name, folder + name + u"~"));
+        EXPECT_EQ(found(), std::vector<std::u16string>{name + u"~"});
+        ASSERT_TRUE(platform::RemoveFile(folder + name + u"~"));
+        EXPECT_TRUE(fs::is_empty(scratch.Path()));
+    }
+}
+
+TEST(WideNames, FilesAreWrittenReadAndReplacedUnderTheirOwnUnits)
+{
+    WriteReadRenameRemove({u"モデル.zvs", u"\U0001F600.bmp", u"Ελληνικά ü.skp"});
+}
+
+TEST(WideNames, LoneSurrogatesWhereTheFileSystemHoldsThem)
+{
+    ScratchFolder scratch;
+    const std::wstring probe = scratch.Path().native() + L"\\a\xD800";
+    const HANDLE file = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        GTEST_SKIP() << "this file system cannot name a file by a lone surrogate (Wine keeps names as UTF-8)";
+    }
+    ::CloseHandle(file);
+    ::DeleteFileW(probe.c_str());
+    WriteReadRenameRemove({u"a\xD800" u"b", u"\xDFFF"});
+}
+
+// The folder from GetTempPathW, which takes it from TMP.
+TEST(WideNames, TheTemporaryFolderKeepsItsUnits)
+{
+    ScratchFolder scratch;
+    const std::wstring folder = scratch.Path().native() + L"\\一時フォルダ";
+    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+    std::vector<wchar_t> saved(32768);
+    const DWORD length = ::GetEnvironmentVariableW(L"TMP", saved.data(), static_cast<DWORD>(saved.size()));
+    ::SetEnvironmentVariableW(L"TMP", folder.c_str());
+    const std::u16string temp = platform::TempFolder();
+    ::SetEnvironmentVariableW(L"TMP", length ? saved.data() : nullptr);
+    EXPECT_EQ(temp, platform::FromNativePath(folder) + u"\\");
+}
+
+#else
 
 // Files whose names are not UTF-8, made and looked at through the system's
 // own byte names.
@@ -184,5 +290,7 @@ TEST_F(NonUtf8Names, TheTemporaryFolderKeepsItsBytes)
     }
     EXPECT_EQ(platform::ToNativePath(temp), folder + "/");
 }
+
+#endif
 
 } // namespace

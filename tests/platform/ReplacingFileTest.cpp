@@ -1,25 +1,31 @@
 // Writing a file in place of a destination: every kind of destination, the
 // failures that must leave it alone, concurrent writers and interruptions.
-#include "FifoReader.h"
 #include "ScratchFolder.h"
+#include "platform/NativePath.h"
 #include "platform/ReplacingFile.h"
-#include "platform/Utf.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#include "platform/win/Windows.h"
+#else
+#include "FifoReader.h"
+
+#include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -27,7 +33,7 @@ namespace {
 
 std::u16string Utf16(const fs::path& path)
 {
-    return platform::FromUtf8(path.string());
+    return platform::FromNativePath(path.native());
 }
 
 std::string Read(const fs::path& path)
@@ -44,6 +50,27 @@ void Write(const fs::path& path, const std::string& text, mode_t mode = 0644)
     fs::permissions(path, static_cast<fs::perms>(mode));
 }
 
+#if defined(_WIN32)
+// Windows keeps attributes where Linux keeps permission bits; a new file
+// has none of these.
+using mode_t = DWORD;
+
+mode_t ModeOf(const fs::path& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES ? 0 : attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+}
+
+mode_t PlainMode()
+{
+    return 0;
+}
+
+// Permission bits a Linux row expects kept mean nothing here.
+constexpr mode_t kOwnerOnly = 0;
+#else
+constexpr mode_t kOwnerOnly = 0600;
+
 mode_t ModeOf(const fs::path& path)
 {
     struct stat st {};
@@ -56,6 +83,7 @@ mode_t PlainMode()
     ::umask(mask);
     return 0666 & ~mask;
 }
+#endif
 
 std::set<std::string> Names(const fs::path& folder)
 {
@@ -96,8 +124,37 @@ std::vector<KindCase> Kinds()
          }},
         {"existing file with mode 600", [](const fs::path& f) -> std::optional<Destination> {
              Write(f / "out.bin", "earlier, longer text", 0600);
-             return Destination{f / "out.bin", f / "out.bin", 0600};
+             return Destination{f / "out.bin", f / "out.bin", kOwnerOnly};
          }},
+        {"name of 255 bytes, new", [](const fs::path& f) -> std::optional<Destination> {
+             return Destination{f / kLongName, f / kLongName, PlainMode()};
+         }},
+        {"name of 255 bytes, existing", [](const fs::path& f) -> std::optional<Destination> {
+             Write(f / kLongName, "earlier", 0600);
+             return Destination{f / kLongName, f / kLongName, kOwnerOnly};
+         }},
+#if defined(_WIN32)
+        {"existing hidden system file", [](const fs::path& f) -> std::optional<Destination> {
+             Write(f / "out.bin", "earlier");
+             ::SetFileAttributesW((f / "out.bin").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+             return Destination{f / "out.bin", f / "out.bin", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM};
+         }},
+        {"symbolic link", [](const fs::path& f) -> std::optional<Destination> {
+             Write(f / "target.bin", "earlier");
+             std::error_code error;
+             fs::create_symlink("target.bin", f / "link.bin", error);
+             if (error || !fs::is_symlink(f / "link.bin")) {
+                 return std::nullopt;
+             }
+             return Destination{f / "link.bin", f / "target.bin", 0, {"link.bin"}};
+         }},
+        {"the NUL device", [](const fs::path&) -> std::optional<Destination> {
+             return Destination{"NUL", {}};
+         }},
+        {"a device name inside the folder", [](const fs::path& f) -> std::optional<Destination> {
+             return Destination{f / "nul", {}};
+         }},
+#else
         {"existing read-only file with odd bits", [](const fs::path& f) -> std::optional<Destination> {
              Write(f / "out.bin", "earlier", 0451);
              return Destination{f / "out.bin", f / "out.bin", 0451};
@@ -123,13 +180,6 @@ std::vector<KindCase> Kinds()
              fs::create_symlink("new.bin", f / "link.bin");
              return Destination{f / "link.bin", f / "new.bin", PlainMode(), {"link.bin"}};
          }},
-        {"name of 255 bytes, new", [](const fs::path& f) -> std::optional<Destination> {
-             return Destination{f / kLongName, f / kLongName, PlainMode()};
-         }},
-        {"name of 255 bytes, existing", [](const fs::path& f) -> std::optional<Destination> {
-             Write(f / kLongName, "earlier", 0600);
-             return Destination{f / kLongName, f / kLongName, 0600};
-         }},
         {"device node", [](const fs::path& f) -> std::optional<Destination> {
              if (::geteuid() != 0 || ::mknod((f / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
                  return std::nullopt;
@@ -141,6 +191,7 @@ std::vector<KindCase> Kinds()
                                     EXPECT_EQ(st.st_rdev, makedev(1, 3));
                                 }};
          }},
+#endif
     };
 }
 
@@ -152,7 +203,8 @@ TEST_P(ReplacingFileKinds, LandsTheBytesInTheRightFileAndLeavesNothingElse)
     const fs::path folder = scratch.Path();
     const auto destination = GetParam().make(folder);
     if (!destination) {
-        GTEST_SKIP() << "needs root to make a device node";
+        GTEST_SKIP() << "cannot make this destination here (a device node needs root, a Windows link the "
+                        "right to make links)";
     }
     std::set<std::string> before = Names(folder);
     if (!destination->written.empty()) {
@@ -183,6 +235,7 @@ INSTANTIATE_TEST_SUITE_P(All, ReplacingFileKinds, ::testing::ValuesIn(Kinds()),
                              return name;
                          });
 
+#if !defined(_WIN32)
 // A FIFO is written into as it is, and read at its other end.
 TEST(ReplacingFile, WritesIntoAFifoWithAReader)
 {
@@ -197,6 +250,7 @@ TEST(ReplacingFile, WritesIntoAFifoWithAReader)
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_EQ(Names(scratch.Path()), std::set<std::string>{"pipe"});
 }
+#endif
 
 struct RefusalCase {
     const char* name;
@@ -213,6 +267,15 @@ TEST(ReplacingFile, RefusesWhatCannotBeWrittenAndTouchesNothing)
              fs::create_directory(f / "dir");
              return f / "dir";
          }},
+        {"name longer than 255 bytes", [](const fs::path& f) { return f / (std::string(256, 'n')); }},
+        {"empty path", [](const fs::path&) { return fs::path(); }},
+#if defined(_WIN32)
+        {"read-only file", [](const fs::path& f) {
+             Write(f / "out.bin", "earlier", 0444);
+             return f / "out.bin";
+         }},
+        {"path ending in a separator", [](const fs::path& f) { return fs::path(f.native() + L"\\"); }},
+#else
         {"FIFO without a reader", [](const fs::path& f) {
              ::mkfifo((f / "pipe").c_str(), 0600);
              return f / "pipe";
@@ -222,8 +285,7 @@ TEST(ReplacingFile, RefusesWhatCannotBeWrittenAndTouchesNothing)
              fs::create_symlink("a", f / "b");
              return f / "a";
          }},
-        {"name longer than 255 bytes", [](const fs::path& f) { return f / (std::string(256, 'n')); }},
-        {"empty path", [](const fs::path&) { return fs::path(); }},
+#endif
     };
     for (const RefusalCase& refusal : cases) {
         SCOPED_TRACE(refusal.name);
@@ -234,6 +296,10 @@ TEST(ReplacingFile, RefusesWhatCannotBeWrittenAndTouchesNothing)
         EXPECT_EQ(file.Get(), nullptr);
         EXPECT_FALSE(file.Commit());
         EXPECT_EQ(Names(scratch.Path()), before);
+#if defined(_WIN32)
+        std::error_code ignored;
+        fs::permissions(destination, fs::perms::owner_write, fs::perm_options::add, ignored);
+#endif
     }
 }
 
@@ -256,17 +322,21 @@ TEST(ReplacingFile, FailedOrDiscardedWriteKeepsTheEarlierFile)
         file.Discard();
         EXPECT_FALSE(file.Commit());
     }
+#if !defined(_WIN32)
     {
-        // A file opened for writing cannot be read: the error shows in Commit.
+        // A file opened for writing cannot be read: the error shows in Commit
+        // (the Windows C runtime answers such a read with EOF alone).
         platform::ReplacingFile file(Utf16(target));
         ASSERT_NE(file.Get(), nullptr);
         std::fgetc(file.Get());
         EXPECT_FALSE(file.Commit(platform::ReplacingFile::Sync::Yes));
     }
+#endif
     EXPECT_EQ(Read(target), "earlier");
     EXPECT_EQ(Names(scratch.Path()), std::set<std::string>{"out.bin"});
 }
 
+#if !defined(_WIN32)
 // Four processes replacing one file at once: each succeeds, and the file
 // is always one writer's complete output.
 TEST(ReplacingFile, ConcurrentWritersNeverShareATemporaryFile)
@@ -391,5 +461,6 @@ TEST(ReplacingFile, TakesOverOnlyDefaultSignalsAndOnlyDuringASave)
     std::signal(SIGTERM, savedTerm);
     std::signal(SIGINT, savedInt);
 }
+#endif
 
 } // namespace

@@ -1,7 +1,7 @@
 // Files created under a name of their own beside a wanted name.
 #include "ScratchFolder.h"
 #include "platform/FileSystem.h"
-#include "platform/Utf.h"
+#include "platform/NativePath.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +16,15 @@ namespace {
 TEST(CreateUniqueFile, TakesTheNameOrTheFirstFreeSuffix)
 {
     ScratchFolder scratch;
-    const std::u16string wanted = platform::FromUtf8((scratch.Path() / "a.png").string());
-    const std::u16string folder = platform::FromUtf8(scratch.Path().string());
-    EXPECT_EQ(platform::CreateUniqueFile(wanted), folder + u"/a.png");
-    EXPECT_EQ(platform::CreateUniqueFile(wanted), folder + u"/a~1.png");
-    EXPECT_EQ(platform::CreateUniqueFile(wanted), folder + u"/a~2.png");
-    EXPECT_EQ(platform::CreateUniqueFile(folder + u"/b.png", true), folder + u"/b~1.png");
-    EXPECT_EQ(platform::CreateUniqueFile(folder + u"/noext"), folder + u"/noext");
-    EXPECT_EQ(platform::CreateUniqueFile(folder + u"/noext"), folder + u"/noext~1");
+    const auto in = [&](const char* name) { return platform::FromNativePath((scratch.Path() / name).native()); };
+    EXPECT_EQ(platform::CreateUniqueFile(in("a.png")), in("a.png"));
+    EXPECT_EQ(platform::CreateUniqueFile(in("a.png")), in("a~1.png"));
+    EXPECT_EQ(platform::CreateUniqueFile(in("a.png")), in("a~2.png"));
+    EXPECT_EQ(platform::CreateUniqueFile(in("b.png"), true), in("b~1.png"));
+    EXPECT_EQ(platform::CreateUniqueFile(in("noext")), in("noext"));
+    EXPECT_EQ(platform::CreateUniqueFile(in("noext")), in("noext~1"));
     EXPECT_EQ(fs::file_size(scratch.Path() / "a~1.png"), 0u);
-    EXPECT_EQ(platform::CreateUniqueFile(folder + u"/missing/a.png"), u"");
+    EXPECT_EQ(platform::CreateUniqueFile(in("missing/a.png")), u"");
     EXPECT_EQ(platform::CreateUniqueFile(u""), u"");
 }
 
@@ -33,7 +32,7 @@ TEST(CreateUniqueFile, TakesTheNameOrTheFirstFreeSuffix)
 TEST(CreateUniqueFile, ConcurrentCallersNeverGetOneName)
 {
     ScratchFolder scratch;
-    const std::u16string wanted = platform::FromUtf8((scratch.Path() / "tex.png").string());
+    const std::u16string wanted = platform::FromNativePath((scratch.Path() / "tex.png").native());
     constexpr int kThreads = 4;
     constexpr int kEach = 50;
     std::vector<std::vector<std::u16string>> names(kThreads);
