@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <fstream>
@@ -359,9 +361,20 @@ TEST(ModelWalk, MappingFailureInANestedLevelFailsTheConversion)
     EXPECT_EQ(file.parts[0].shapes[0].faces.size(), 1u);
 }
 
+#if defined(_WIN32)
+// Windows has no limit of file sizes per process to make a write fail.
+constexpr bool kCanLimitFileSize = false;
+
+std::int32_t WithFileSizeLimit(std::uint64_t, const std::function<std::int32_t()>&)
+{
+    return 1;
+}
+#else
+constexpr bool kCanLimitFileSize = true;
+
 // Runs `body` in a child process whose files cannot grow past `limit` bytes
 // (a write past it fails as on a full disk); the result `body` returned.
-std::int32_t WithFileSizeLimit(rlim_t limit, const std::function<std::int32_t()>& body)
+std::int32_t WithFileSizeLimit(std::uint64_t limit, const std::function<std::int32_t()>& body)
 {
     int channel[2];
     if (::pipe(channel) != 0) {
@@ -388,6 +401,7 @@ std::int32_t WithFileSizeLimit(rlim_t limit, const std::function<std::int32_t()>
     EXPECT_TRUE(got && WIFEXITED(status) && WEXITSTATUS(status) == 0);
     return r;
 }
+#endif
 
 TEST(ModelWalk, FirstFailureOfAnyLevelIsTheResult)
 {
@@ -399,7 +413,7 @@ TEST(ModelWalk, FirstFailureOfAnyLevelIsTheResult)
         std::vector<std::uint8_t> image;
         sk::Operation fault;
         Temp temp;
-        rlim_t fileSizeLimit;  // 0: none
+        std::uint64_t fileSizeLimit;  // 0: none
         std::int32_t expected;
     };
     const std::vector<std::uint8_t> garbage = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
@@ -421,7 +435,12 @@ TEST(ModelWalk, FirstFailureOfAnyLevelIsTheResult)
         {"image of a kind not converted", u"Wood", u"wood.tif", TinyBmp(), sk::Operation::Count, Temp::Given, 0,
          k2x::kOk},
     };
+    const char* skipped = nullptr;
     for (const Case& c : cases) {
+        if (c.fileSizeLimit != 0 && !kCanLimitFileSize) {
+            skipped = c.what;
+            continue;
+        }
         // Depth 1: a group at the top level; depth 2: a component in it.
         for (const int depth : {1, 2}) {
             SCOPED_TRACE(std::string(c.what) + ", depth " + std::to_string(depth));
@@ -466,6 +485,9 @@ TEST(ModelWalk, FirstFailureOfAnyLevelIsTheResult)
             EXPECT_EQ(file.parts.at(0).shapes.size(), 1u);
             EXPECT_TRUE(file.textures.empty());
         }
+    }
+    if (skipped) {
+        GTEST_SKIP() << "case \"" << skipped << "\" left out: no file size limit per process here";
     }
 }
 

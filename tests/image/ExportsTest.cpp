@@ -142,6 +142,9 @@ TEST_F(ImageExports, WriteFailureKeepsTheEarlierFile)
     // Noise does not compress, so the output outgrows the file-size limit of the child.
     std::mt19937 random(7);
     const auto noise = [&](std::int32_t, std::int32_t) { return static_cast<std::uint32_t>(random()) & 0xFFFFFFu; };
+    if (!test::CanLimitFileSize()) {
+        GTEST_SKIP() << "no file size limit per process here to make the write fail";
+    }
     test::WriteBytes(m_folder.Path("noise.bmp"), test::MakeBmp24(256, 256, noise));
     test::WriteBytes(m_folder.Path("noise.png"), test::MakePng(64, 64, PNG_FORMAT_RGB, Bytes(64 * 64 * 3, 9).data()));
     test::WriteBytes(m_folder.Path("out.png"), {1, 2, 3});

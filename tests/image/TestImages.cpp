@@ -8,12 +8,14 @@
 
 #include <atomic>
 #include <csignal>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace image::test {
 
@@ -234,6 +236,23 @@ std::uint32_t BmpFacts::Pixel(std::int32_t x, std::int32_t y) const
     return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16);
 }
 
+#if defined(_WIN32)
+// Windows has no limit of file sizes per process to make a write fail.
+bool CanLimitFileSize()
+{
+    return false;
+}
+
+int RunWithFileSizeLimit(std::uint64_t, const std::function<int()>&)
+{
+    return -1;
+}
+#else
+bool CanLimitFileSize()
+{
+    return true;
+}
+
 int RunWithFileSizeLimit(std::uint64_t limit, const std::function<int()>& body)
 {
     const pid_t child = ::fork();
@@ -247,5 +266,6 @@ int RunWithFileSizeLimit(std::uint64_t limit, const std::function<int()>& body)
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+#endif
 
 } // namespace image::test

@@ -102,5 +102,7 @@ BmpFacts ReadBmpFacts(const std::filesystem::path& path);
 // Runs `body` in a child process whose files may not grow beyond `limit`
 // bytes and returns the child's exit status (-1 when it did not exit).
 int RunWithFileSizeLimit(std::uint64_t limit, const std::function<int()>& body);
+// Whether RunWithFileSizeLimit can limit anything on this system.
+bool CanLimitFileSize();
 
 } // namespace image::test

@@ -195,6 +195,9 @@ TEST(TextureImage, ScaleBitmapFileRewritesInPlaceFromAnyBitCount)
 
 TEST(TextureImage, AFailedWriteLeavesNoFile)
 {
+    if (!test::CanLimitFileSize()) {
+        GTEST_SKIP() << "no file size limit per process here to make the write fail";
+    }
     test::ScratchFolder folder;
     test::WriteBytes(folder.Path("big.jpg"), test::MakeJpeg(512, 512));
     test::WriteBytes(folder.Path("big.png"), Png(512, 512));

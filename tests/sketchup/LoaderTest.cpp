@@ -186,7 +186,11 @@ TEST(Loader, ImageLinksMustStayInTheModelsFolder)
     folder.Write("model/real.png", png);
     folder.Write("model/inner/keep.txt", std::string("x"));
     const fs::path model = folder.Path() / "model";
-    fs::create_symlink("real.png", model / "near.png");
+    std::error_code linkError;
+    fs::create_symlink("real.png", model / "near.png", linkError);
+    if (linkError) {
+        GTEST_SKIP() << "symbolic links cannot be made here: " << linkError.message();
+    }
     fs::create_symlink("../real.png", model / "inner/up.png");
     fs::create_symlink(folder.Path() / "outside/secret.png", model / "far.png");
     fs::create_symlink("../../outside/secret.png", model / "inner/climb.png");
