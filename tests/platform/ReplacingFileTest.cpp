@@ -336,7 +336,72 @@ TEST(ReplacingFile, FailedOrDiscardedWriteKeepsTheEarlierFile)
     EXPECT_EQ(Names(scratch.Path()), std::set<std::string>{"out.bin"});
 }
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+// Started by the test below: holds a save open until Ctrl-C ends the process.
+TEST(ReplacingFile, DISABLED_SaveWaitingForCtrlC)
+{
+    std::vector<wchar_t> target(32768);
+    if (!::GetEnvironmentVariableW(L"TRIVANE_SAVE_TARGET", target.data(), static_cast<DWORD>(target.size()))) {
+        GTEST_SKIP() << "started only by CtrlCDuringASaveRemovesItsTemporaryFile";
+    }
+    const fs::path path(target.data());
+    platform::ReplacingFile file(Utf16(path));
+    ASSERT_NE(file.Get(), nullptr);
+    std::fputs("half", file.Get());
+    std::fflush(file.Get());
+    std::ofstream(fs::path(path.native() + L".ready")) << "ready";
+    ::Sleep(30000);
+}
+
+// Ctrl-C during a save removes its temporary file, and the process still
+// ends as Ctrl-C ends it.
+TEST(ReplacingFile, CtrlCDuringASaveRemovesItsTemporaryFile)
+{
+    const HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                                         OPEN_EXISTING, 0, nullptr);
+    DWORD mode = 0;
+    const bool attached = console != INVALID_HANDLE_VALUE && ::GetConsoleMode(console, &mode);
+    if (console != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(console);
+    }
+    if (!attached) {
+        GTEST_SKIP() << "needs a console to send Ctrl-C through";
+    }
+    ScratchFolder scratch;
+    const fs::path target = scratch.Path() / "out.bin";
+    Write(target, "earlier");
+    std::vector<wchar_t> self(32768);
+    ASSERT_GT(::GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())), 0u);
+    std::wstring command = L"\"" + std::wstring(self.data()) +
+                           L"\" --gtest_also_run_disabled_tests --gtest_filter=ReplacingFile.DISABLED_SaveWaitingForCtrlC";
+    ::SetEnvironmentVariableW(L"TRIVANE_SAVE_TARGET", target.c_str());
+    STARTUPINFOW startup {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child {};
+    const BOOL started =
+        ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child);
+    ::SetEnvironmentVariableW(L"TRIVANE_SAVE_TARGET", nullptr);
+    ASSERT_TRUE(started);
+    for (int i = 0; i < 400 && !fs::exists(scratch.Path() / "out.bin.ready"); ++i) {
+        ::Sleep(50);
+    }
+    EXPECT_EQ(Names(scratch.Path()).size(), 3u);
+    // Ctrl-C reaches every process of the console: this one ignores it.
+    ::SetConsoleCtrlHandler(nullptr, TRUE);
+    EXPECT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+    const DWORD waited = ::WaitForSingleObject(child.hProcess, 20000);
+    ::Sleep(500);
+    ::SetConsoleCtrlHandler(nullptr, FALSE);
+    if (waited != WAIT_OBJECT_0) {
+        ::TerminateProcess(child.hProcess, 1);
+    }
+    ::CloseHandle(child.hThread);
+    ::CloseHandle(child.hProcess);
+    EXPECT_EQ(waited, WAIT_OBJECT_0);
+    EXPECT_EQ(Names(scratch.Path()), (std::set<std::string>{"out.bin", "out.bin.ready"}));
+    EXPECT_EQ(Read(target), "earlier");
+}
+#else
 // Four processes replacing one file at once: each succeeds, and the file
 // is always one writer's complete output.
 TEST(ReplacingFile, ConcurrentWritersNeverShareATemporaryFile)
