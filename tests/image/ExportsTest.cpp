@@ -167,6 +167,9 @@ TEST_F(ImageExports, WriteFailureKeepsTheEarlierFile)
 // File names are bytes: names that are not UTF-8 are read and written as given.
 TEST_F(ImageExports, NamesThatAreNotUtf8AreUsedAsGiven)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "names are UTF-16 on Windows, not bytes";
+#endif
     test::WriteBytes(m_folder.Path("c\xE9.bmp"), test::MakeBmp24(2, 2, [](std::int32_t, std::int32_t) { return 7u; }));
     const std::uint8_t rgb[] = {1, 2, 3, 4, 5, 6};
     test::WriteBytes(m_folder.Path("in\xFF.png"), test::MakePng(2, 1, PNG_FORMAT_RGB, rgb));
@@ -201,7 +204,11 @@ TEST_F(ImageExports, OutputsAreReplacedThroughLinksKeepingTheirMode)
         SCOPED_TRACE(c.link);
         test::WriteBytes(m_folder.Path(c.target), {0});
         fs::permissions(m_folder.Path(c.target), fs::perms::owner_read | fs::perms::owner_write);
-        fs::create_symlink(c.target, m_folder.Path(c.link));
+        std::error_code linkError;
+        fs::create_symlink(c.target, m_folder.Path(c.link), linkError);
+        if (linkError) {
+            GTEST_SKIP() << "symbolic links cannot be made here: " << linkError.message();
+        }
         ASSERT_EQ(c.run(), 0);
         EXPECT_TRUE(fs::is_symlink(m_folder.Path(c.link)));
         const Bytes written = test::ReadBytes(m_folder.Path(c.target));

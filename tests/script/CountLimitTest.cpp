@@ -179,7 +179,7 @@ TEST(CountLimit, FileOfAPartWithTooManyChildrenIsNotWritten)
     EXPECT_FALSE(scene.Save(path.c_str(), 0));
     EXPECT_FALSE(std::filesystem::exists(work.Path() / "a.zvs"));
     EXPECT_EQ(ReadFileText(work.Path() / "ScriptErr.log"),
-              Utf8(u"要素数が範囲外-> R-> パーツセクション-> シーン") + "\n");
+              Utf8(u"要素数が範囲外-> R-> パーツセクション-> シーン") + kTextLineEnd);
 }
 
 } // namespace

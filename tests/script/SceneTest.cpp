@@ -11,11 +11,13 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace script_test;
 namespace fs = std::filesystem;
@@ -216,7 +218,7 @@ TEST_F(SceneTest, MissingRootFailsWithoutOutputAndLogsTheChain)
     // The earlier file stays as it was, and nothing else is left behind.
     EXPECT_EQ(ReadFileBytes(target), (Bytes{1, 2, 3}));
     EXPECT_EQ(FilesIn(out.Path()), 1u);
-    EXPECT_EQ(Log(), Utf8(u"ルートのパーツ階層がない-> パーツセクション-> シーン") + "\n");
+    EXPECT_EQ(Log(), Utf8(u"ルートのパーツ階層がない-> パーツセクション-> シーン") + kTextLineEnd);
 }
 
 TEST_F(SceneTest, SixteenLightsAreWrittenSeventeenFail)
@@ -235,7 +237,7 @@ TEST_F(SceneTest, SixteenLightsAreWrittenSeventeenFail)
     EXPECT_EQ(scene.AddLight(&light), 16);
     EXPECT_EQ(light.Name().View(), u"新規光源17");
     EXPECT_FALSE(scene.Save(path.c_str(), 0));
-    EXPECT_EQ(Log(), Utf8(u"光源の数が多すぎる-> シーン") + "\n");
+    EXPECT_EQ(Log(), Utf8(u"光源の数が多すぎる-> シーン") + kTextLineEnd);
 }
 
 TEST_F(SceneTest, OpenFailureIsLoggedAndLoggingOffWritesNoLog)
@@ -250,7 +252,7 @@ TEST_F(SceneTest, OpenFailureIsLoggedAndLoggingOffWritesNoLog)
 
     scene.SetErrorLogEnabled(1);
     EXPECT_FALSE(scene.Save(path.c_str(), 0));
-    EXPECT_EQ(Log(), Utf8(u"ファイルオープンに失敗") + "\n");
+    EXPECT_EQ(Log(), Utf8(u"ファイルオープンに失敗") + kTextLineEnd);
 }
 
 TEST_F(SceneTest, ChainIsNotClearedBetweenSaves)
@@ -261,7 +263,7 @@ TEST_F(SceneTest, ChainIsNotClearedBetweenSaves)
     EXPECT_FALSE(scene.Save(path.c_str(), 0));
     EXPECT_FALSE(scene.Save(path.c_str(), 0));
     const std::string once = Utf8(u"ルートのパーツ階層がない-> パーツセクション-> シーン");
-    EXPECT_EQ(Log(), once + Utf8(u"-> ") + once + "\n");
+    EXPECT_EQ(Log(), once + Utf8(u"-> ") + once + kTextLineEnd);
 }
 
 TEST_F(SceneTest, AccessMarkerRemovesAnOldLog)
@@ -312,7 +314,7 @@ TEST_F(SceneTest, TextureWithoutFileFailsTheSave)
     const std::u16string path = out.File("a.zvs");
     EXPECT_FALSE(scene.Save(path.c_str(), 0));
     EXPECT_FALSE(fs::exists(out.Path() / "a.zvs"));
-    EXPECT_EQ(Log(), Utf8(u"テクスチャファイルが存在しない-> " + missing + u"-> テクスチャセクション-> シーン") + "\n");
+    EXPECT_EQ(Log(), Utf8(u"テクスチャファイルが存在しない-> " + missing + u"-> テクスチャセクション-> シーン") + kTextLineEnd);
 }
 
 // A disk that fills up while the file is written: the save reports it, the
@@ -326,6 +328,9 @@ TEST_F(SceneTest, WriteFailureKeepsTheEarlierFile)
     WriteFileBytes(target, {9, 9});
     const std::u16string path = Utf16(target);
 
+#if defined(_WIN32)
+    GTEST_SKIP() << "no file size limit per process here to make the write fail";
+#else
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     rlimit small = saved;
@@ -339,7 +344,8 @@ TEST_F(SceneTest, WriteFailureKeepsTheEarlierFile)
     EXPECT_FALSE(saved_ok);
     EXPECT_EQ(ReadFileBytes(target), (Bytes{9, 9}));
     EXPECT_EQ(FilesIn(out.Path()), 1u);
-    EXPECT_EQ(Log(), Utf8(u"ファイル書き込みに失敗") + "\n");
+    EXPECT_EQ(Log(), Utf8(u"ファイル書き込みに失敗") + kTextLineEnd);
+#endif
 }
 
 TEST_F(SceneTest, SensorsAreCopiedAndClearsEmptyTheirLists)
@@ -369,6 +375,19 @@ TEST_F(SceneTest, SensorsAreCopiedAndClearsEmptyTheirLists)
 
 } // namespace
 
+#if defined(_WIN32)
+// Links, FIFOs, device nodes, mode bits and fork are POSIX; the Windows
+// output replacement is tested in platform_tests.
+TEST_F(SceneTest, SaveReplacesWhatTheDestinationLeadsTo)
+{
+    GTEST_SKIP() << "links, FIFOs, device nodes and mode bits are POSIX destinations";
+}
+
+TEST_F(SceneTest, ConcurrentSavesOfOneFileAllSucceed)
+{
+    GTEST_SKIP() << "the savers are forked processes, and Windows has no fork";
+}
+#else
 namespace {
 
 struct DestinationCase {
@@ -483,3 +502,4 @@ TEST_F(SceneTest, ConcurrentSavesOfOneFileAllSucceed)
         EXPECT_EQ(FilesIn(out.Path()), 1u);
     }
 }
+#endif

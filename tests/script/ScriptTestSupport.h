@@ -18,6 +18,14 @@ namespace script_test {
 using Bytes = std::vector<std::uint8_t>;
 
 // Builds expected bytes in the file's encodings.
+// The line end of a file written in text mode ("ScriptErr.log"): the C
+// runtime of Windows writes CR LF.
+#if defined(_WIN32)
+inline constexpr char kTextLineEnd[] = "\r\n";
+#else
+inline constexpr char kTextLineEnd[] = "\n";
+#endif
+
 class ByteBuilder {
 public:
     ByteBuilder& Tag(std::string_view tag);
