@@ -7,6 +7,7 @@
 #endif
 #include <windows.h>
 
+#include "ChildProcess.h"
 #include "TrivaneVersion.h"
 
 #include <cstdio>
@@ -153,41 +154,12 @@ struct Run {
     std::string error; // what the program wrote to its standard error
 };
 
-// Runs the program with a command line, its standard error on a pipe.
+// Runs the program with a command line, only its standard error on a pipe.
 Run RunProgram(const std::wstring& program, const std::wstring& arguments, const std::wstring& folder)
 {
-    Run run;
-    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-    HANDLE readEnd = nullptr;
-    HANDLE writeEnd = nullptr;
-    if (!::CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
-        Check(false, "pipe");
-        return run;
-    }
-    ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdError = writeEnd;
-    PROCESS_INFORMATION process = {};
-    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
-    const BOOL started = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                          folder.c_str(), &startup, &process);
-    ::CloseHandle(writeEnd);
-    Check(started, "Trivane.exe starts");
-    if (started) {
-        char buffer[512];
-        DWORD got = 0;
-        while (::ReadFile(readEnd, buffer, sizeof(buffer), &got, nullptr) && got > 0) {
-            run.error.append(buffer, got);
-        }
-        ::WaitForSingleObject(process.hProcess, INFINITE);
-        ::GetExitCodeProcess(process.hProcess, &run.exitCode);
-        ::CloseHandle(process.hThread);
-        ::CloseHandle(process.hProcess);
-    }
-    ::CloseHandle(readEnd);
-    return run;
+    const ChildRun child = RunChild(program, L"\"" + program + L"\" " + arguments, folder, ChildStreams::ErrorOnly);
+    Check(child.started, "Trivane.exe starts");
+    return {child.exitCode, child.error};
 }
 
 void CheckExitCode(const Run& run, int expected, const char* what)
