@@ -78,6 +78,24 @@ std::wstring FolderOf(const std::wstring& path)
     return path.substr(0, slash + 1);
 }
 
+// MoveFileExW cannot replace a file while any other handle is open on it,
+// even one that shares deletion: another run's look at the same destination
+// or its own replacing. Such a refusal passes within moments, so it is tried
+// again for up to about two seconds; anything else fails at once.
+bool MoveIntoPlace(const std::wstring& from, const std::wstring& to, DWORD flags)
+{
+    for (DWORD wait = 1;; wait *= 2) {
+        if (::MoveFileExW(from.c_str(), to.c_str(), flags)) {
+            return true;
+        }
+        const DWORD error = ::GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || wait > 1024) {
+            return false;
+        }
+        ::Sleep(wait);
+    }
+}
+
 HANDLE HandleOf(std::FILE* file)
 {
     return reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
@@ -243,7 +261,7 @@ bool ReplacingFile::Commit(Sync sync)
     n.file = nullptr;
     if (!n.temporary.empty() && ok) {
         const DWORD flags = MOVEFILE_REPLACE_EXISTING | (sync == Sync::Yes ? MOVEFILE_WRITE_THROUGH : 0);
-        ok = ::MoveFileExW(n.temporary.c_str(), n.destination.c_str(), flags) != 0;
+        ok = MoveIntoPlace(n.temporary, n.destination, flags);
         if (ok) {
             n.temporary.clear();
         }
