@@ -11,6 +11,13 @@
 
 #include <stdexcept>
 
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
 namespace convert_test {
 
 ConversionRun::ConversionRun()
@@ -22,6 +29,26 @@ ConversionRun::~ConversionRun()
 {
     std::error_code ignored;
     std::filesystem::remove_all(m_folder, ignored);
+}
+
+std::string TextureMessage()
+{
+    const std::u16string line = u"テクスチャが取得できませんでした。\n";
+#if defined(_WIN32)
+    UINT codePage = ::GetConsoleOutputCP();
+    if (codePage == 0) {
+        codePage = ::GetACP();
+    }
+    const auto* units = reinterpret_cast<const wchar_t*>(line.data());
+    const int count = static_cast<int>(line.size());
+    std::string bytes(static_cast<std::size_t>(::WideCharToMultiByte(codePage, 0, units, count, nullptr, 0, nullptr,
+                                                                     nullptr)),
+                      '\0');
+    ::WideCharToMultiByte(codePage, 0, units, count, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr);
+    return bytes;
+#else
+    return platform::ToUtf8(line);
+#endif
 }
 
 std::u16string ConversionRun::TempFolder() const

@@ -155,6 +155,7 @@ TEST(MaterialMapping, RootPartNameIsCleanedInBitmapNamesOnly)
     struct Case {
         std::u16string partsName;
         std::u16string inFileName;
+        std::int32_t result = k2x::kOk;
     };
     const Case cases[] = {
         {u"/../../escaped", u"SLA..SLA..SLAescaped"},
@@ -164,7 +165,12 @@ TEST(MaterialMapping, RootPartNameIsCleanedInBitmapNamesOnly)
         {u"/", u"SLA"},
         {u"", u""},
         {u"C:*?\"<>|", u"CCOLASTQESDQMLSIRSILIN"},
+#if defined(_WIN32)
+        // Control characters pass the cleaning, and Windows refuses them in names.
+        {u"tab\tbell\x07", u"tab\tbell\x07", k2x::kTextureEncodeFailed},
+#else
         {u"tab\tbell\x07", u"tab\tbell\x07"},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf8(c.partsName));
@@ -179,7 +185,10 @@ TEST(MaterialMapping, RootPartNameIsCleanedInBitmapNamesOnly)
         fs::create_directories(temp / "Wood_");
         const std::u16string tempPath = run.PathOf("up/temp/");
         const std::u16string out = run.PathOf("out.zvs");
-        ASSERT_EQ(K2X_Convert(path.c_str(), tempPath.c_str(), out.c_str(), c.partsName.c_str()), k2x::kOk);
+        ASSERT_EQ(K2X_Convert(path.c_str(), tempPath.c_str(), out.c_str(), c.partsName.c_str()), c.result);
+        if (c.result != k2x::kOk) {
+            continue;
+        }
         const zvs::File file = run.Read();
         EXPECT_EQ(file.parts.at(0).name, c.partsName.empty() ? u"新規パーツ" : c.partsName);
         ASSERT_EQ(file.textures.size(), 1u);
@@ -255,14 +264,14 @@ TEST(MaterialMapping, FailuresStopTheTopLevel)
         std::u16string fileName;
         sk::Operation fault;
         std::int32_t expected;
-        const char* console;
+        std::string console;
     };
     const std::vector<std::uint8_t> garbage = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
     const Case cases[] = {
         {"texture not written", true, TinyBmp(), u"t.bmp", sk::Operation::TextureWriteToFile,
-         k2x::kTextureNotWritten, "テクスチャが取得できませんでした。\n"},
+         k2x::kTextureNotWritten, TextureMessage()},
         {"texture without file name", true, TinyBmp(), u"C:\\dir\\", sk::Operation::Count,
-         k2x::kTextureNotWritten, "テクスチャが取得できませんでした。\n"},
+         k2x::kTextureNotWritten, TextureMessage()},
         {"undecodable image", true, garbage, u"t.jpg", sk::Operation::Count, k2x::kTextureUndecodable, ""},
         {"colour unreadable", false, {}, u"", sk::Operation::MaterialGetColor, k2x::kUnavailable, ""},
     };
@@ -344,7 +353,7 @@ TEST(MaterialMapping, TextureWithoutBitmapIsTriedOnceAndLeavesNoImage)
         const std::int32_t r = run.ConvertFile(path);
         const std::string console = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(r, c.expected);
-        EXPECT_EQ(console, c.failFirstExport ? "テクスチャが取得できませんでした。\n" : "");
+        EXPECT_EQ(console, c.failFirstExport ? TextureMessage() : "");
         EXPECT_EQ(LeftOver(run), c.left);
         if (!c.existing.empty()) {
             EXPECT_EQ(FileText(run.Folder() / c.existing), "precious");

@@ -348,7 +348,7 @@ TEST(ModelWalk, MappingFailureInANestedLevelFailsTheConversion)
     sk::FailOperation(sk::Operation::TextureWriteToFile);
     ::testing::internal::CaptureStdout();
     const std::int32_t r = run.ConvertFile(path);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "テクスチャが取得できませんでした。\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), TextureMessage());
     // The group's failure is the conversion's, as one at the top level would
     // be; the rest of the model is still written.
     EXPECT_EQ(r, k2x::kTextureNotWritten);

@@ -1,5 +1,7 @@
 #include "BitmapSize.h"
 
+#include "PathText.h"
+
 #include <array>
 #include <fstream>
 
@@ -18,7 +20,7 @@ std::uint32_t Little(const std::array<unsigned char, 30>& bytes, std::size_t at,
 
 std::optional<BitmapSize> ReadBitmapSize(const std::string& utf8Path)
 {
-    std::ifstream in(utf8Path, std::ios::binary);
+    std::ifstream in(PathOfUtf8(utf8Path), std::ios::binary);
     std::array<unsigned char, 30> header{};
     if (!in.read(reinterpret_cast<char*>(header.data()), header.size()) || header[0] != 'B' || header[1] != 'M') {
         return std::nullopt;

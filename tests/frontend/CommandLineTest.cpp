@@ -64,7 +64,11 @@ TEST(CommandLine, PlacesParametersByPosition)
          Params(u"m.skp", u"t/", u"o.zvs", u"Root")},
         {"leading minus removed", {u"-m.skp", u"-t/"}, 2, Params(u"m.skp", u"t/", u"")},
         {"only the first minus removed", {u"--m.skp"}, 1, Params(u"-m.skp", u"", u"")},
+#if defined(_WIN32)
+        {"slash is a flag's mark too", {u"/models/m.skp"}, 1, Params(u"models/m.skp", u"", u"")},
+#else
         {"slash begins an absolute path", {u"/models/m.skp"}, 1, Params(u"/models/m.skp", u"", u"")},
+#endif
         {"a lone minus is an empty parameter", {u"-", u"t/", u"o.zvs"}, 3, Params(u"", u"t/", u"o.zvs")},
         {"empty parameters keep their place", {u"m.skp", u"", u"o.zvs"}, 3, Params(u"m.skp", u"", u"o.zvs")},
         {"blanks stay in a parameter", {u"a b c d"}, 1, Params(u"a b c d", u"", u"")},
@@ -149,48 +153,70 @@ TEST(QuotedCommandLine, SplitsAtQuotesAndDropsBlankPieces)
     }
 }
 
-class ScopedTempDir {
+// An environment variable set or removed for a scope. On Windows _putenv_s
+// changes the process environment that GetTempPathW reads too.
+class ScopedVariable {
 public:
-    explicit ScopedTempDir(const char* value)
+    ScopedVariable(const char* name, const char* value) : m_name(name)
     {
-        if (const char* old = std::getenv("TMPDIR")) {
+        if (const char* old = std::getenv(name)) {
             m_old = old;
         }
-        if (value) {
-            ::setenv("TMPDIR", value, 1);
-        } else {
-            ::unsetenv("TMPDIR");
-        }
+        Set(value);
     }
-    ~ScopedTempDir()
-    {
-        if (m_old) {
-            ::setenv("TMPDIR", m_old->c_str(), 1);
-        } else {
-            ::unsetenv("TMPDIR");
-        }
-    }
+    ~ScopedVariable() { Set(m_old ? m_old->c_str() : nullptr); }
 
 private:
+    void Set(const char* value) const
+    {
+#if defined(_WIN32)
+        ::_putenv_s(m_name.c_str(), value ? value : "");
+#else
+        if (value) {
+            ::setenv(m_name.c_str(), value, 1);
+        } else {
+            ::unsetenv(m_name.c_str());
+        }
+#endif
+    }
+
+    std::string m_name;
     std::optional<std::string> m_old;
 };
 
+// The variable that names the temporary folder, and the one the system falls
+// back on without it (nothing: the fixed folder).
+struct TempVariable {
+    const char* name;
+    const char* value;
+    std::u16string folder;
+};
+#if defined(_WIN32)
+// GetTempPathW takes TMP, then TEMP.
+const TempVariable kTempChoice{"TMP", "C:\\var\\scratch", u"C:\\var\\scratch\\"};
+const TempVariable kTempFallback{"TEMP", "C:\\other", u"C:\\other\\"};
+#else
+const TempVariable kTempChoice{"TMPDIR", "/var/scratch", u"/var/scratch/"};
+const TempVariable kTempFallback{"TMPDIR", nullptr, u"/tmp/"};
+#endif
+
 TEST(K2XLoader, CanConvertFillsOnlyAnEmptyTemporaryFolder)
 {
-    const ScopedTempDir tempDir("/var/scratch");
+    const ScopedVariable choice(kTempChoice.name, kTempChoice.value);
     CK2XLoader loader;
     loader.m_params = Params(u"m.skp", u"", u"o.zvs");
     EXPECT_TRUE(loader.CanConvert());
-    EXPECT_EQ(loader.m_params.m_strTempPath, u"/var/scratch/");
+    EXPECT_EQ(loader.m_params.m_strTempPath, kTempChoice.folder);
 
     loader.m_params.m_strTempPath = u"given";
     EXPECT_TRUE(loader.CanConvert());
     EXPECT_EQ(loader.m_params.m_strTempPath, u"given");
 
-    const ScopedTempDir noTempDir(nullptr);
+    const ScopedVariable noChoice(kTempChoice.name, nullptr);
+    const ScopedVariable fallback(kTempFallback.name, kTempFallback.value);
     loader.m_params = Params(u"m.skp", u"", u"");
     EXPECT_FALSE(loader.CanConvert());
-    EXPECT_EQ(loader.m_params.m_strTempPath, u"/tmp/");
+    EXPECT_EQ(loader.m_params.m_strTempPath, kTempFallback.folder);
     loader.m_params = Params(u"", u"t/", u"o.zvs");
     EXPECT_FALSE(loader.CanConvert());
 }

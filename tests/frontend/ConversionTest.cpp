@@ -23,9 +23,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int ExitStatusOf(std::int32_t result)
+#if defined(_WIN32)
+// GetTempPathW's first choice.
+constexpr char kTempVariable[] = "TMP";
+#else
+constexpr char kTempVariable[] = "TMPDIR";
+#endif
+
+// The environment of a run: the system's temporary folder, and no library
+// search beside the program's own folder.
+EnvironmentChanges Environment(const fs::path& systemTemp)
 {
-    return static_cast<int>(static_cast<std::uint8_t>(result));
+    EnvironmentChanges environment{{kTempVariable, Utf8Of(systemTemp)}};
+#if !defined(_WIN32)
+    environment["LD_LIBRARY_PATH"] = std::nullopt;
+#endif
+    return environment;
 }
 
 constexpr float kMetresPerInch = 0.0254f;
@@ -115,21 +128,21 @@ protected:
 
     ProgramOutput Run(const std::vector<std::string>& arguments)
     {
-        return RunProgram(TRIVANE_PROGRAM, arguments, m_work,
-                          {{"TMPDIR", m_temp.string()}, {"LD_LIBRARY_PATH", std::nullopt}});
+        return RunProgram(TRIVANE_PROGRAM, arguments, m_work, Environment(m_temp), Quoting::PlainQuotes);
     }
 
     ScratchFolder m_scratch;
     fs::path m_work = m_scratch.Path() / "work";
     fs::path m_temp = m_scratch.Path() / "temp";
-    fs::path m_model = fs::path(EXAMPLE_MODEL_DIR) / "house.json";
+    // Absolute on Windows too, where "/..." would lie on the work folder's drive.
+    fs::path m_model = fs::absolute(fs::path(EXAMPLE_MODEL_DIR) / "house.json");
 };
 
 TEST_F(TrivaneConversion, MissingModelEndsWith995AndWritesNothing)
 {
     const fs::path output = m_work / "out.zvs";
-    const ProgramOutput run = Run({(m_work / "missing.skp").string(), (m_temp / "").string(), output.string()});
-    EXPECT_EQ(run.exitStatus, ExitStatusOf(-995));
+    const ProgramOutput run = Run({Utf8Of(m_work / "missing.skp"), Utf8Of(m_temp / ""), Utf8Of(output)});
+    EXPECT_EQ(run.exitStatus, ExpectedExitStatus(-995));
     EXPECT_NE(run.err.find("trivane: -995: the model cannot be loaded"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(output));
 }
@@ -137,8 +150,8 @@ TEST_F(TrivaneConversion, MissingModelEndsWith995AndWritesNothing)
 TEST_F(TrivaneConversion, MissingOutputFolderEndsWith994AndWritesNothing)
 {
     const fs::path output = m_work / "no such folder" / "out.zvs";
-    const ProgramOutput run = Run({m_model.string(), (m_temp / "").string(), output.string()});
-    EXPECT_EQ(run.exitStatus, ExitStatusOf(-994));
+    const ProgramOutput run = Run({Utf8Of(m_model), Utf8Of(m_temp / ""), Utf8Of(output)});
+    EXPECT_EQ(run.exitStatus, ExpectedExitStatus(-994));
     EXPECT_NE(run.err.find("trivane: -994: "), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(output.parent_path()));
     EXPECT_TRUE(fs::is_empty(m_work));
@@ -149,11 +162,13 @@ TEST_F(TrivaneConversion, TextureFailureInANestedGroupIsTheExitStatus)
     // The example's one texture lies on walls inside groups.
     std::ofstream(m_scratch.Path() / "a file") << "not a folder";
     for (const fs::path& temp : {m_scratch.Path() / "no such folder", m_scratch.Path() / "a file"}) {
-        SCOPED_TRACE(temp.string());
+        SCOPED_TRACE(Utf8Of(temp));
         const fs::path output = m_work / "house.zvs";
-        const ProgramOutput run = Run({m_model.string(), (temp / "").string(), output.string()});
-        EXPECT_EQ(run.exitStatus, ExitStatusOf(-993));
-        EXPECT_NE(run.err.find("trivane: -993: a texture image could not be exported into the temporary folder\n"),
+        const ProgramOutput run = Run({Utf8Of(m_model), Utf8Of(temp / ""), Utf8Of(output)});
+        EXPECT_EQ(run.exitStatus, ExpectedExitStatus(-993));
+        EXPECT_NE(run.err.find(std::string("trivane: -993: a texture image could not be exported into the temporary "
+                                           "folder") +
+                               kLineEnd),
                   std::string::npos)
             << run.err;
     }
@@ -163,8 +178,13 @@ TEST_F(TrivaneConversion, ConvertsTheExampleThroughAnIniFile)
 {
     // Only the paths in the INI file: the system's temporary folder and the
     // default root part name apply.
-    std::ofstream(m_work / "house.ini") << "[Trivane]\nskp=" << m_model.string() << "\nzvs=house.zvs\n";
+    std::ofstream(m_work / "house.ini") << "[Trivane]\nskp=" << Utf8Of(m_model) << "\nzvs=house.zvs\n";
+#if defined(_WIN32)
+    // A bare name would be looked up in the Windows folder.
+    const ProgramOutput run = Run({Utf8Of(m_work / "house.ini")});
+#else
     const ProgramOutput run = Run({"house.ini"});
+#endif
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.err, "");
 
@@ -207,7 +227,7 @@ TEST_F(TrivaneConversion, ConvertsTheExampleThroughAnIniFile)
     // The one texture lies in the system's temporary folder under the
     // material's and the root part's names, as a 24-bit power-of-two bitmap.
     ASSERT_EQ(file.textures.size(), 1u);
-    EXPECT_EQ(Utf8(file.textures[0]), (m_temp / "Brick_SkpParts.bmp").string());
+    EXPECT_EQ(Utf8(file.textures[0]), Utf8Of(m_temp / "Brick_SkpParts.bmp"));
     for (const std::u16string& texture : file.textures) {
         const std::optional<BitmapSize> size = ReadBitmapSize(Utf8(texture));
         ASSERT_TRUE(size) << Utf8(texture);
@@ -249,16 +269,16 @@ TEST_F(TrivaneConversion, NamesTheRootPartAndItsBitmapsAfterTheGivenName)
     const fs::path output = m_work / "house.zvs";
     const fs::path temp = m_scratch.Path() / "bitmaps";
     fs::create_directories(temp);
-    const ProgramOutput run = Run({m_model.string(), (temp / "").string(), output.string(), "家"});
+    const ProgramOutput run = Run({Utf8Of(m_model), Utf8Of(temp / ""), Utf8Of(output), "家"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     zvs::File file;
     std::string error;
-    ASSERT_TRUE(zvs::ReadZvsFile(output.string(), file, &error)) << error;
+    ASSERT_TRUE(zvs::ReadZvsFile(Utf8Of(output), file, &error)) << error;
     ASSERT_EQ(file.parts.size(), 1u);
     EXPECT_EQ(file.parts[0].name, u"家");
     ASSERT_EQ(file.textures.size(), 1u);
-    EXPECT_EQ(Utf8(file.textures[0]), (temp / "Brick_家.bmp").string());
-    EXPECT_TRUE(fs::exists(temp / "Brick_家.bmp"));
+    EXPECT_EQ(Utf8(file.textures[0]), Utf8Of(temp / PathOfUtf8("Brick_家.bmp")));
+    EXPECT_TRUE(fs::exists(temp / PathOfUtf8("Brick_家.bmp")));
 }
 
 // File names are bytes: one that is not UTF-8 names its own file, whether it
@@ -266,6 +286,9 @@ TEST_F(TrivaneConversion, NamesTheRootPartAndItsBitmapsAfterTheGivenName)
 // is not a path stays text as before.
 TEST_F(TrivaneConversion, ConvertsUnderNamesThatAreNotUtf8)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows names files in UTF-16: no name is bytes that are not UTF-8";
+#endif
     struct Case {
         const char* what;
         std::string modelFolder;
@@ -303,8 +326,7 @@ TEST_F(TrivaneConversion, ConvertsUnderNamesThatAreNotUtf8)
         }
         // An empty temporary folder argument means $TMPDIR.
         const fs::path systemTemp = c.throughIni ? m_temp : temp;
-        const ProgramOutput run = RunProgram(TRIVANE_PROGRAM, arguments, work,
-                                             {{"TMPDIR", systemTemp.string()}, {"LD_LIBRARY_PATH", std::nullopt}});
+        const ProgramOutput run = RunProgram(TRIVANE_PROGRAM, arguments, work, Environment(systemTemp));
         ASSERT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_EQ(run.err, "");
 

@@ -1,3 +1,4 @@
+#include "PathText.h"
 #include "ScratchFolder.h"
 #include "platform/IniFile.h"
 #include "platform/Utf.h"
@@ -5,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sys/stat.h>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -119,7 +123,7 @@ TEST(IniFile, ReadsFilesAndTreatsUnreadableOnesAsEmpty)
     const std::vector<std::uint8_t> bytes = Utf16Bytes(u"[Trivane]\r\nskp=モデル.skp\r\n", false);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
-    const std::u16string iniPath = platform::FromUtf8(path.string());
+    const std::u16string iniPath = platform::FromUtf8(Utf8Of(path));
     EXPECT_EQ(platform::ReadIniString(iniPath, u"Trivane", u"skp", u"", 512), u"モデル.skp");
     EXPECT_EQ(platform::ReadIniString(iniPath + u"-missing", u"Trivane", u"skp", u"none", 512), u"none");
     EXPECT_EQ(platform::ReadIniString(platform::FromUtf8(scratch.Path().string()), u"Trivane", u"skp", u"none", 512),
@@ -134,10 +138,12 @@ TEST(IniFile, ReadsFilesAndTreatsUnreadableOnesAsEmpty)
     std::ofstream(path, std::ios::binary | std::ios::app) << ';';
     EXPECT_EQ(platform::ReadIniString(iniPath, u"Trivane", u"skp", u"too large", 512), u"too large");
 
+#if !defined(_WIN32)
     // A pipe would block a plain open until a writer came.
     const std::filesystem::path pipe = scratch.Path() / "pipe.ini";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     EXPECT_EQ(platform::ReadIniString(platform::FromUtf8(pipe.string()), u"Trivane", u"skp", u"none", 512), u"none");
+#endif
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 // The program's output file as it lands on the disk: through links, into
 // devices and FIFOs, with long names, from concurrent runs, and when a signal
 // ends the program during the save.
-#include "FifoReader.h"
 #include "ProgramRun.h"
 #include "ScratchFolder.h"
 
@@ -13,11 +12,16 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#if !defined(_WIN32)
+#include "FifoReader.h"
+
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -46,16 +50,21 @@ protected:
 
     std::vector<std::string> Arguments(const fs::path& model, const fs::path& output) const
     {
-        return {model.string(), (m_temp / "").string(), output.string()};
+        return {Utf8Of(model), Utf8Of(m_temp / ""), Utf8Of(output)};
     }
     EnvironmentChanges Environment() const
     {
+#if defined(_WIN32)
+        return {{"TMP", Utf8Of(m_temp)}};
+#else
         return {{"TMPDIR", m_temp.string()}, {"LD_LIBRARY_PATH", std::nullopt}};
+#endif
     }
-    ProgramOutput Run(const fs::path& output, const fs::path& model)
+    StartedProgram Start(const fs::path& output, const fs::path& model)
     {
-        return RunProgram(TRIVANE_PROGRAM, Arguments(model, output), m_work, Environment());
+        return StartProgram(TRIVANE_PROGRAM, Arguments(model, output), m_work, Environment(), Quoting::PlainQuotes);
     }
+    ProgramOutput Run(const fs::path& output, const fs::path& model) { return WaitForProgram(Start(output, model)); }
     ProgramOutput Run(const fs::path& output) { return Run(output, m_model); }
 
     // The example's output, written to a plain new file.
@@ -69,7 +78,8 @@ protected:
     ScratchFolder m_scratch;
     fs::path m_work = m_scratch.Path() / "work";
     fs::path m_temp = m_scratch.Path() / "temp";
-    fs::path m_model = fs::path(EXAMPLE_MODEL_DIR) / "house.json";
+    // Absolute on Windows too, where "/..." would lie on the work folder's drive.
+    fs::path m_model = fs::absolute(fs::path(EXAMPLE_MODEL_DIR) / "house.json");
 };
 
 // A flat grid of quads, large enough that its save takes a while.
@@ -103,16 +113,19 @@ using Made = std::optional<std::pair<fs::path, fs::path>>;
 TEST_F(TrivaneOutput, WritesWhatTheOutputPathLeadsTo)
 {
     const OutputCase cases[] = {
+#if !defined(_WIN32)
         {"link to a file of mode 600", [](const fs::path& f) -> Made {
              std::ofstream(f / "real.zvs") << "earlier";
              fs::permissions(f / "real.zvs", fs::perms::owner_read | fs::perms::owner_write);
              fs::create_symlink("real.zvs", f / "out.zvs");
              return std::pair{f / "out.zvs", f / "real.zvs"};
          }},
+#endif
         {"name of 255 bytes", [](const fs::path& f) -> Made {
              const fs::path path = f / (std::string(251, 'n') + ".zvs");
              return std::pair{path, path};
          }},
+#if !defined(_WIN32)
         {"FIFO", [](const fs::path& f) -> Made {
              ::mkfifo((f / "out.zvs").c_str(), 0600);
              return std::pair{f / "out.zvs", fs::path()};
@@ -123,6 +136,7 @@ TEST_F(TrivaneOutput, WritesWhatTheOutputPathLeadsTo)
              }
              return std::pair{f / "null", fs::path()};
          }},
+#endif
     };
     const std::string reference = Reference();
     for (const OutputCase& c : cases) {
@@ -136,14 +150,18 @@ TEST_F(TrivaneOutput, WritesWhatTheOutputPathLeadsTo)
         const auto [output, written] = *made;
         const fs::file_type kind = fs::symlink_status(output).type();
         const std::size_t entries = EntriesIn(folder);
+#if !defined(_WIN32)
         std::optional<FifoReader> reader;
         if (kind == fs::file_type::fifo) {
             reader.emplace(output);
         }
+#endif
         const ProgramOutput run = Run(output);
+#if !defined(_WIN32)
         if (reader) {
             EXPECT_EQ(reader->Finish(), reference);
         }
+#endif
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         if (kind != fs::file_type::not_found) {
             EXPECT_EQ(fs::symlink_status(output).type(), kind);
@@ -156,6 +174,10 @@ TEST_F(TrivaneOutput, WritesWhatTheOutputPathLeadsTo)
         }
         EXPECT_EQ(EntriesIn(folder), entries + (kind == fs::file_type::not_found ? 1 : 0));
     }
+#if defined(_WIN32)
+    GTEST_SKIP() << "only the long name ran: Wine makes no symbolic links, FIFOs or device nodes for Windows "
+                    "programs (replacing through them is a platform test)";
+#endif
 }
 
 // Four runs writing one output at once all succeed, and the output is
@@ -169,7 +191,7 @@ TEST_F(TrivaneOutput, ConcurrentRunsOfOneOutputAllSucceed)
     for (int round = 0; round < 5; ++round) {
         std::vector<StartedProgram> runs;
         for (int i = 0; i < 4; ++i) {
-            runs.push_back(StartProgram(TRIVANE_PROGRAM, Arguments(model, output), m_work, Environment()));
+            runs.push_back(Start(output, model));
         }
         for (const StartedProgram& started : runs) {
             const ProgramOutput run = WaitForProgram(started);
@@ -180,6 +202,7 @@ TEST_F(TrivaneOutput, ConcurrentRunsOfOneOutputAllSucceed)
     }
 }
 
+#if !defined(_WIN32)
 // Waits until a file appears in the folder that watch `notify` follows.
 bool WaitForNewFile(int notify)
 {
@@ -203,7 +226,7 @@ TEST_F(TrivaneOutput, SignalDuringTheSaveLeavesNoTemporaryFile)
             const int notify = ::inotify_init1(IN_CLOEXEC);
             ASSERT_GE(notify, 0);
             ASSERT_GE(::inotify_add_watch(notify, m_work.c_str(), IN_CREATE), 0);
-            const StartedProgram started = StartProgram(TRIVANE_PROGRAM, Arguments(model, output), m_work, Environment());
+            const StartedProgram started = Start(output, model);
             ASSERT_GT(started.pid, 0);
             const bool created = WaitForNewFile(notify);
             ::kill(started.pid, signal);
@@ -220,5 +243,11 @@ TEST_F(TrivaneOutput, SignalDuringTheSaveLeavesNoTemporaryFile)
         }
     }
 }
+#else
+TEST_F(TrivaneOutput, SignalDuringTheSaveLeavesNoTemporaryFile)
+{
+    GTEST_SKIP() << "POSIX signals and inotify: Windows has neither (Ctrl-C during a save is a platform test)";
+}
+#endif
 
 } // namespace

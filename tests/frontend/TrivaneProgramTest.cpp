@@ -18,13 +18,18 @@ namespace {
 
 using Call = std::map<std::string, std::string>;
 
-// The low 8 bits of a result, as the parent process sees them; a failure
-// whose low bits are all 0 still has to show as one.
-int ExitStatusOf(std::int32_t result)
-{
-    const int low = static_cast<int>(static_cast<std::uint8_t>(result));
-    return (result != 0 && low == 0) ? 1 : low;
-}
+#if defined(_WIN32)
+constexpr char kProgramName[] = "Trivane.exe";
+constexpr char kLibraryName[] = "Trivconv64.dll";
+// GetTempPathW's first choice; the library search ends with PATH.
+constexpr char kTempVariable[] = "TMP";
+constexpr char kLibraryPathVariable[] = "PATH";
+#else
+constexpr char kProgramName[] = "trivane";
+constexpr char kLibraryName[] = "libTrivconv64.so";
+constexpr char kTempVariable[] = "TMPDIR";
+constexpr char kLibraryPathVariable[] = "LD_LIBRARY_PATH";
+#endif
 
 class TrivaneProgram : public ::testing::Test {
 protected:
@@ -39,20 +44,22 @@ protected:
     // library (if any) beside it under the converter's file name.
     void Install(const char* library)
     {
-        fs::copy_file(TRIVANE_PROGRAM, m_bin / "trivane");
+        fs::copy_file(TRIVANE_PROGRAM, m_bin / kProgramName);
         if (library) {
-            fs::copy_file(library, m_bin / "libTrivconv64.so");
+            fs::copy_file(library, m_bin / kLibraryName);
         }
     }
 
     ProgramOutput Run(const std::vector<std::string>& arguments, const std::string& stubResult = "0",
                       EnvironmentChanges environment = {})
     {
-        environment.try_emplace("TMPDIR", m_temp.string());
-        environment.try_emplace("LD_LIBRARY_PATH", std::nullopt);
-        environment["TRIVANE_STUB_RECORD"] = m_record.string();
+        environment.try_emplace(kTempVariable, Utf8Of(m_temp));
+#if !defined(_WIN32)
+        environment.try_emplace(kLibraryPathVariable, std::nullopt);
+#endif
+        environment["TRIVANE_STUB_RECORD"] = Utf8Of(m_record);
         environment["TRIVANE_STUB_RESULT"] = stubResult;
-        return RunProgram(m_bin / "trivane", arguments, m_work, environment);
+        return RunProgram(m_bin / kProgramName, arguments, m_work, environment, Quoting::PlainQuotes);
     }
 
     // Every call the stand-in converter received, in order.
@@ -76,6 +83,20 @@ protected:
     {
         std::ofstream(path, std::ios::binary) << bytes;
     }
+
+    // An INI file of the work folder as the program is given it: on Windows a
+    // bare name would be looked up in the Windows folder.
+    std::string Ini(const std::string& name) const
+    {
+#if defined(_WIN32)
+        return Utf8Of(m_work / name);
+#else
+        return name;
+#endif
+    }
+
+    // The system's temporary folder as the program fills it in.
+    std::string SystemTemp() const { return Utf8Of(m_temp / ""); }
 
     ScratchFolder m_scratch;
     fs::path m_bin = m_scratch.Path() / "bin";
@@ -108,13 +129,22 @@ TEST_F(TrivaneProgram, PassesTheFourArgumentsInCallOrder)
 TEST_F(TrivaneProgram, FillsTheSystemTemporaryFolderAndTheDefaultPartsName)
 {
     Install(STUB_CONVERTER);
-    const ProgramOutput run = Run({"-m.skp", "", "/out/o.zvs"});
+#if defined(_WIN32)
+    // An empty quoted argument vanishes from the command line, and "/" is a
+    // flag's mark there: the empty folder comes from an INI file.
+    const std::string output = "C:\\out\\o.zvs";
+    WriteFile(m_work / "paths.ini", "[Trivane]\nskp=m.skp\nzvs=" + output + "\n");
+    const ProgramOutput run = Run({"/" + Ini("paths.ini")});
+#else
+    const std::string output = "/out/o.zvs";
+    const ProgramOutput run = Run({"-m.skp", "", output});
+#endif
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     const std::vector<Call> calls = Calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].at("skp"), "m.skp");
-    EXPECT_EQ(calls[0].at("temp"), m_temp.string() + "/");
-    EXPECT_EQ(calls[0].at("zvs"), "/out/o.zvs");
+    EXPECT_EQ(calls[0].at("temp"), SystemTemp());
+    EXPECT_EQ(calls[0].at("zvs"), output);
     EXPECT_EQ(calls[0].at("parts"), "SkpParts");
 }
 
@@ -122,8 +152,13 @@ TEST_F(TrivaneProgram, KeepsTextsExactly)
 {
     Install(STUB_CONVERTER);
     // A folder without a trailing separator is the caller's choice and passes unchanged.
-    const std::vector<std::string> arguments{"模型 一.skp", "/一時", "出力.zvs", "部品\U0001F600"};
-    const ProgramOutput run = Run(arguments, "0", {{"TMPDIR", std::nullopt}});
+#if defined(_WIN32)
+    const std::string folder = "C:\\一時";
+#else
+    const std::string folder = "/一時";
+#endif
+    const std::vector<std::string> arguments{"模型 一.skp", folder, "出力.zvs", "部品\U0001F600"};
+    const ProgramOutput run = Run(arguments, "0", {{kTempVariable, std::nullopt}});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     const std::vector<Call> calls = Calls();
     ASSERT_EQ(calls.size(), 1u);
@@ -137,7 +172,7 @@ TEST_F(TrivaneProgram, EndsWithTheConvertersResultAndTellsTheFullCode)
     for (const std::int32_t result : {0, -995, -994, -986, -993, -1, 7, 256, -768}) {
         fs::remove(m_record);
         const ProgramOutput run = Run({"m.skp", "t/", "o.zvs"}, std::to_string(result));
-        EXPECT_EQ(run.exitStatus, ExitStatusOf(result)) << result;
+        EXPECT_EQ(run.exitStatus, ExpectedExitStatus(result)) << result;
         EXPECT_EQ(Calls().size(), 1u) << result;
         if (result == 0) {
             EXPECT_EQ(run.err, "");
@@ -147,7 +182,7 @@ TEST_F(TrivaneProgram, EndsWithTheConvertersResultAndTellsTheFullCode)
         }
     }
     const ProgramOutput run = Run({"m.skp", "t/", "o.zvs"}, "-995");
-    EXPECT_EQ(run.err, "trivane: -995: the model cannot be loaded\n");
+    EXPECT_EQ(run.err, std::string("trivane: -995: the model cannot be loaded") + kLineEnd);
 }
 
 TEST_F(TrivaneProgram, MissingInputOrOutputEndsWith999WithoutCalling)
@@ -163,7 +198,7 @@ TEST_F(TrivaneProgram, MissingInputOrOutputEndsWith999WithoutCalling)
     };
     for (const std::vector<std::string>& arguments : cases) {
         const ProgramOutput run = Run(arguments);
-        EXPECT_EQ(run.exitStatus, ExitStatusOf(-999)) << arguments[0];
+        EXPECT_EQ(run.exitStatus, ExpectedExitStatus(-999)) << arguments[0];
         EXPECT_EQ(run.err.rfind("trivane: -999: ", 0), 0u) << run.err;
     }
     EXPECT_TRUE(Calls().empty());
@@ -181,24 +216,27 @@ TEST_F(TrivaneProgram, ReadsTheIniFile)
         std::int32_t result;
         Call call;
     } cases[] = {
-        {{"full.ini"}, 0, {{"skp", "m.skp"}, {"temp", "/t/"}, {"zvs", "o.zvs"}, {"parts", "Root"}}},
-        {{"paths.INI"},
+        {{Ini("full.ini")}, 0, {{"skp", "m.skp"}, {"temp", "/t/"}, {"zvs", "o.zvs"}, {"parts", "Root"}}},
+        {{Ini("paths.INI")},
          0,
-         {{"skp", "a model.skp"}, {"temp", m_temp.string() + "/"}, {"zvs", "o.zvs"}, {"parts", "SkpParts"}}},
-        {{"full.ini", "t2/", "o2.zvs", "Root2"},
+         {{"skp", "a model.skp"}, {"temp", SystemTemp()}, {"zvs", "o.zvs"}, {"parts", "SkpParts"}}},
+        {{Ini("full.ini"), "t2/", "o2.zvs", "Root2"},
          0,
          {{"skp", "m.skp"}, {"temp", "t2/"}, {"zvs", "o2.zvs"}, {"parts", "Root2"}}},
-        {{(m_work / "full.ini").string()}, 0, {{"skp", "m.skp"}, {"temp", "/t/"}, {"zvs", "o.zvs"}, {"parts", "Root"}}},
-        {{"noOutput.ini"}, -999, {}},
-        {{"otherSection.ini"}, -999, {}},
-        {{"missing.ini"}, -999, {}},
-        {{"missing.ini", "t/", "o.zvs"}, -999, {}},
-        {{"missing.ini", "t/", "o.zvs"}, -999, {}},
+        {{Utf8Of(m_work / "full.ini")}, 0, {{"skp", "m.skp"}, {"temp", "/t/"}, {"zvs", "o.zvs"}, {"parts", "Root"}}},
+        {{Ini("noOutput.ini")}, -999, {}},
+        {{Ini("otherSection.ini")}, -999, {}},
+        {{Ini("missing.ini")}, -999, {}},
+        {{Ini("missing.ini"), "t/", "o.zvs"}, -999, {}},
+#if defined(_WIN32)
+        // A bare name is never looked up in the working folder.
+        {{"full.ini"}, -999, {}},
+#endif
     };
     for (const auto& c : cases) {
         fs::remove(m_record);
         const ProgramOutput run = Run(c.arguments);
-        EXPECT_EQ(run.exitStatus, ExitStatusOf(c.result)) << c.arguments[0] << " " << run.err;
+        EXPECT_EQ(run.exitStatus, ExpectedExitStatus(c.result)) << c.arguments[0] << " " << run.err;
         const std::vector<Call> calls = Calls();
         if (c.result == 0) {
             ASSERT_EQ(calls.size(), 1u) << c.arguments[0];
@@ -219,7 +257,7 @@ TEST_F(TrivaneProgram, ReadsAUtf16IniFile)
         bytes += static_cast<char>(c >> 8);
     }
     WriteFile(m_work / "job.ini", bytes);
-    const ProgramOutput run = Run({"job.ini"});
+    const ProgramOutput run = Run({Ini("job.ini")});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     const std::vector<Call> calls = Calls();
     ASSERT_EQ(calls.size(), 1u);
@@ -232,7 +270,7 @@ TEST_F(TrivaneProgram, WithoutTheLibraryEndsWith997)
 {
     Install(nullptr);
     const ProgramOutput run = Run({"m.skp", "t/", "o.zvs", "Root"});
-    EXPECT_EQ(run.exitStatus, ExitStatusOf(-997));
+    EXPECT_EQ(run.exitStatus, ExpectedExitStatus(-997));
     EXPECT_EQ(run.err.rfind("trivane: -997: ", 0), 0u) << run.err;
     // Without parameters the missing library is no failure.
     EXPECT_EQ(Run({}).exitStatus, 0);
@@ -242,7 +280,7 @@ TEST_F(TrivaneProgram, WithoutTheEntryPointEndsWith997)
 {
     Install(STUB_WITHOUT_ENTRY);
     const ProgramOutput run = Run({"m.skp", "t/", "o.zvs"});
-    EXPECT_EQ(run.exitStatus, ExitStatusOf(-997));
+    EXPECT_EQ(run.exitStatus, ExpectedExitStatus(-997));
     EXPECT_EQ(run.err.rfind("trivane: -997: ", 0), 0u) << run.err;
 }
 
@@ -250,14 +288,20 @@ TEST_F(TrivaneProgram, PrefersTheLibraryBesideTheProgram)
 {
     const fs::path elsewhere = m_scratch.Path() / "elsewhere";
     fs::create_directories(elsewhere);
-    fs::copy_file(STUB_WITHOUT_ENTRY, elsewhere / "libTrivconv64.so");
+    fs::copy_file(STUB_WITHOUT_ENTRY, elsewhere / kLibraryName);
+#if defined(_WIN32)
+    // Also in a folder with a name beyond the ANSI code page.
+    const char* bins[] = {"bin", "bin 部品"};
+#else
     // Also in a folder whose name is not UTF-8.
-    for (const char* bin : {"bin", "bin\xFF"}) {
-        m_bin = m_scratch.Path() / bin;
+    const char* bins[] = {"bin", "bin\xFF"};
+#endif
+    for (const char* bin : bins) {
+        m_bin = m_scratch.Path() / PathOfUtf8(bin);
         fs::create_directories(m_bin);
         Install(STUB_CONVERTER);
         fs::remove(m_record);
-        const ProgramOutput run = Run({"m.skp", "t/", "o.zvs"}, "0", {{"LD_LIBRARY_PATH", elsewhere.string()}});
+        const ProgramOutput run = Run({"m.skp", "t/", "o.zvs"}, "0", {{kLibraryPathVariable, Utf8Of(elsewhere)}});
         EXPECT_EQ(run.exitStatus, 0) << bin << ": " << run.err;
         EXPECT_EQ(Calls().size(), 1u) << bin;
     }
@@ -268,9 +312,9 @@ TEST_F(TrivaneProgram, FindsTheLibraryThroughTheLibrarySearch)
     Install(nullptr);
     const fs::path elsewhere = m_scratch.Path() / "elsewhere";
     fs::create_directories(elsewhere);
-    fs::copy_file(STUB_CONVERTER, elsewhere / "libTrivconv64.so");
-    const ProgramOutput run = Run({"m.skp", "t/", "o.zvs"}, "-986", {{"LD_LIBRARY_PATH", elsewhere.string()}});
-    EXPECT_EQ(run.exitStatus, ExitStatusOf(-986)) << run.err;
+    fs::copy_file(STUB_CONVERTER, elsewhere / kLibraryName);
+    const ProgramOutput run = Run({"m.skp", "t/", "o.zvs"}, "-986", {{kLibraryPathVariable, Utf8Of(elsewhere)}});
+    EXPECT_EQ(run.exitStatus, ExpectedExitStatus(-986)) << run.err;
     EXPECT_EQ(Calls().size(), 1u);
 }
 

@@ -1,8 +1,13 @@
 #include "ZvsReader.h"
 
+#include "PathText.h"
+
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string_view>
 
@@ -476,22 +481,15 @@ bool ReadZvs(std::span<const std::uint8_t> bytes, File& file, std::string* error
 
 bool ReadZvsFile(const std::string& path, File& file, std::string* error)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
+    std::ifstream in(PathOfUtf8(path), std::ios::binary);
+    if (!in) {
         if (error) {
             *error = "cannot open " + path;
         }
         return false;
     }
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    const bool readError = std::ferror(f) != 0;
-    std::fclose(f);
-    if (readError) {
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
         if (error) {
             *error = "cannot read " + path;
         }

@@ -1,5 +1,6 @@
 // Real .skp files through the trivane program: the ZVS file it writes is read
 // back and checked against the model (area, winding, texture bitmaps).
+#include "ProgramRun.h"
 #include "SkpTestSupport.h"
 
 #include "ZvsReader.h"
@@ -20,7 +21,6 @@
 #include <map>
 #include <set>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -169,14 +169,23 @@ void Collect(const zvs::Part& part, MeshStats& stats)
 
 bool PowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
-// Converts a model into folder/out.zvs (temporary files in folder/temp, the
-// program's output in folder/log.txt); the status std::system gives.
-int RunTrivane(const fs::path& model, const fs::path& folder)
+// Converts a model into folder/out.zvs (temporary files in folder/temp). The
+// model's path is made absolute: on Windows "/..." lies on the drive of the
+// program's working folder.
+ProgramOutput RunTrivane(const fs::path& model, const fs::path& folder)
 {
-    std::string command = std::string("\"") + TRIVANE_PROGRAM + "\" \"" + model.string() + "\" \"" +
-                          (folder / "temp").string() + "/\" \"" + (folder / "out.zvs").string() + "\" > \"" +
-                          (folder / "log.txt").string() + "\" 2>&1";
-    return std::system(command.c_str());
+    return RunProgram(TRIVANE_PROGRAM,
+                      {Utf8Of(fs::absolute(model)), Utf8Of(folder / "temp" / ""), Utf8Of(folder / "out.zvs")}, folder,
+                      {}, Quoting::PlainQuotes);
+}
+
+// stb_image opens files by narrow names, which Windows takes in the ANSI code page.
+unsigned char* LoadBitmap(const std::string& utf8Path, int& w, int& h, int& channels)
+{
+    std::ifstream in(PathOfUtf8(utf8Path), std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &w,
+                                 &h, &channels, 3);
 }
 
 class Converted : public testing::TestWithParam<const char*> {};
@@ -190,17 +199,16 @@ void ExpectConversionAgreesWithTheModel(const std::string& name, const std::vect
     std::string error;
     ASSERT_TRUE(sk::skp::ReadSkp(bytes.data(), bytes.size(), model, error)) << error;
 
-    fs::path folder = fs::temp_directory_path() / ("skp_conversion_" + std::to_string(::getpid()) + "_" +
-                                                   fs::path(name).stem().string());
+    fs::path folder = fs::temp_directory_path() / PathOfUtf8("skp_conversion_" + std::to_string(::getpid()) + "_" +
+                                                             Utf8Of(PathOfUtf8(name).stem()));
     fs::remove_all(folder);
     fs::create_directories(folder / "temp");
     fs::path out = folder / "out.zvs";
-    int status = RunTrivane(path, folder);
-    ASSERT_TRUE(WIFEXITED(status)) << name;
-    ASSERT_EQ(WEXITSTATUS(status), 0) << name << ": " << folder / "log.txt";
+    const ProgramOutput run = RunTrivane(path, folder);
+    ASSERT_EQ(run.exitStatus, 0) << name << ": " << run.out << run.err;
 
     zvs::File file;
-    ASSERT_TRUE(zvs::ReadZvsFile(out.string(), file, &error)) << error;
+    ASSERT_TRUE(zvs::ReadZvsFile(Utf8Of(out), file, &error)) << error;
     MeshStats stats;
     for (const zvs::Part& part : file.parts) {
         Collect(part, stats);
@@ -214,11 +222,11 @@ void ExpectConversionAgreesWithTheModel(const std::string& name, const std::vect
     for (const std::u16string& texture : file.textures) {
         std::string path = platform::ToUtf8(texture);
         int w = 0, h = 0, channels = 0;
-        unsigned char* bitmap = stbi_load(path.c_str(), &w, &h, &channels, 3);
+        unsigned char* bitmap = LoadBitmap(path, w, h, channels);
         ASSERT_NE(bitmap, nullptr) << path;
         EXPECT_TRUE(PowerOfTwo(w) && PowerOfTwo(h)) << path << " " << w << " x " << h;
         // The material's stored image, by the bitmap's name.
-        std::string stem = fs::path(path).stem().string();
+        std::string stem = Utf8Of(PathOfUtf8(path).stem());
         for (const sk::Material& m : model.materials) {
             std::string materialName = platform::ToUtf8(m.name);
             if (!m.texture || stem.rfind(materialName + "_", 0) != 0 || !seen.insert(m.name).second) {
@@ -279,7 +287,7 @@ TEST_P(ConvertedUsersModel, AreaWindingAndTextureBitmapsAgreeWithTheModel)
         {"more/ornato_Cesto_Toalhas.skp", 1e-5},
     };
     auto offPlane = kOffPlane.find(name);
-    ExpectConversionAgreesWithTheModel(name, *bytes, fs::path(skptest::WorldFolder()) / name,
+    ExpectConversionAgreesWithTheModel(name, *bytes, PathOfUtf8(skptest::WorldFolder()) / PathOfUtf8(name),
                                        offPlane == kOffPlane.end() ? 1e-6 : offPlane->second);
 }
 
@@ -293,9 +301,8 @@ TEST(Converted, DamagedFileEndsTheProgramWithTheLoadFailure)
         std::ofstream cut(folder / "cut.skp", std::ios::binary);
         cut.write(reinterpret_cast<const char*>(bytes.data()), 20000);
     }
-    int status = RunTrivane(folder / "cut.skp", folder);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), -995 & 0xFF);  // the model cannot be loaded
+    const ProgramOutput run = RunTrivane(folder / "cut.skp", folder);
+    EXPECT_EQ(run.exitStatus, ExpectedExitStatus(-995)); // the model cannot be loaded
     EXPECT_FALSE(fs::exists(folder / "out.zvs"));
     fs::remove_all(folder);
 }
@@ -315,11 +322,10 @@ TEST(Converted, ComponentInstancesOfA2021FileBringTheirFaces)
     fs::path folder = fs::temp_directory_path() / ("skp_conversion_" + std::to_string(::getpid()) + "_instances");
     fs::remove_all(folder);
     fs::create_directories(folder / "temp");
-    int status = RunTrivane(fs::path(skptest::FixtureFolder()) / name, folder);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    const ProgramOutput run = RunTrivane(fs::path(skptest::FixtureFolder()) / name, folder);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
     zvs::File file;
-    ASSERT_TRUE(zvs::ReadZvsFile((folder / "out.zvs").string(), file, &error)) << error;
+    ASSERT_TRUE(zvs::ReadZvsFile(Utf8Of(folder / "out.zvs"), file, &error)) << error;
     MeshStats stats;
     for (const zvs::Part& part : file.parts) {
         Collect(part, stats);

@@ -1,5 +1,6 @@
 // A file the reader refuses ends the program with -995, and the error stream
 // says in one line what was met, where, and which version saved the file.
+#include "ProgramRun.h"
 #include "SkpTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,31 +13,16 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-    int status = -1;
-    std::string errors;
-};
-
-ProgramRun RunTrivane(const fs::path& folder, const fs::path& model)
+ProgramOutput RunTrivane(const fs::path& folder, const fs::path& model)
 {
-    const std::string command = std::string("\"") + TRIVANE_PROGRAM + "\" \"" + model.string() + "\" \"" +
-                                (folder / "temp").string() + "/\" \"" + (folder / "out.zvs").string() + "\" 2> \"" +
-                                (folder / "errors.txt").string() + "\" > /dev/null";
-    ProgramRun run;
-    const int raw = std::system(command.c_str());
-    if (WIFEXITED(raw)) {
-        run.status = WEXITSTATUS(raw);
-    }
-    std::ifstream in(folder / "errors.txt");
-    run.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return run;
+    return RunProgram(TRIVANE_PROGRAM, {Utf8Of(model), Utf8Of(folder / "temp" / ""), Utf8Of(folder / "out.zvs")}, folder,
+                      {}, Quoting::PlainQuotes);
 }
 
 std::vector<std::uint8_t> WithVersion(std::vector<std::uint8_t> bytes, char16_t major0, char16_t major1)
@@ -82,12 +68,12 @@ TEST(LoadFailureLine, NamesWhatWasMetWhereAndTheVersion)
             std::ofstream out(folder / c.name, std::ios::binary);
             out.write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
         }
-        const ProgramRun run = RunTrivane(folder, folder / c.name);
-        EXPECT_EQ(run.status, -995 & 0xFF) << c.name;
-        EXPECT_NE(run.errors.find("trivane: -995"), std::string::npos) << run.errors;
-        const std::size_t line = run.errors.find("cannot open the model: ");
-        ASSERT_NE(line, std::string::npos) << run.errors;
-        const std::string reason = run.errors.substr(line, run.errors.find('\n', line) - line);
+        const ProgramOutput run = RunTrivane(folder, folder / c.name);
+        EXPECT_EQ(run.exitStatus, ExpectedExitStatus(-995)) << c.name;
+        EXPECT_NE(run.err.find("trivane: -995"), std::string::npos) << run.err;
+        const std::size_t line = run.err.find("cannot open the model: ");
+        ASSERT_NE(line, std::string::npos) << run.err;
+        const std::string reason = run.err.substr(line, run.err.find(kLineEnd, line) - line);
         EXPECT_NE(reason.find(c.name), std::string::npos) << reason;
         for (const std::string& mention : c.mentions) {
             EXPECT_NE(reason.find(mention), std::string::npos) << c.name << ": " << reason;

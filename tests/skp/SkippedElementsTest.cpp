@@ -1,5 +1,6 @@
 // An element the reader cannot use is left out and counted; the rest of the
 // model converts, and the program says in one line what was left out.
+#include "ProgramRun.h"
 #include "SkpTestSupport.h"
 
 #include "sketchup/SkipCounts.h"
@@ -15,7 +16,6 @@
 #include <iterator>
 #include <string>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -55,15 +55,13 @@ std::vector<std::uint8_t> LiftedCorner(std::vector<std::uint8_t> bytes)
     return bytes;
 }
 
-std::string RunCommand(const std::string& command, int& status)
+// What the program wrote to both its streams.
+std::string RunCommand(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& folder,
+                       int& status)
 {
-    const fs::path log = fs::temp_directory_path() / ("skp_skipped_log_" + std::to_string(::getpid()));
-    const int raw = std::system((command + " > \"" + log.string() + "\" 2>&1").c_str());
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream in(log);
-    std::string text(std::istreambuf_iterator<char>(in), {});
-    fs::remove(log);
-    return text;
+    const ProgramOutput run = RunProgram(program, arguments, folder, {}, Quoting::PlainQuotes);
+    status = run.exitStatus;
+    return run.out + run.err;
 }
 
 TEST(SkippedElements, FaceOffItsPlaneIsLeftOutAndNamedByProgramAndDump)
@@ -88,18 +86,18 @@ TEST(SkippedElements, FaceOffItsPlaneIsLeftOutAndNamedByProgramAndDump)
         out.write(reinterpret_cast<const char*>(lifted.data()), static_cast<std::streamsize>(lifted.size()));
     }
     int status = -1;
-    const std::string program = RunCommand(std::string("\"") + TRIVANE_PROGRAM + "\" \"" + (folder / "lifted.skp").string() +
-                                        "\" \"" + (folder / "temp").string() + "/\" \"" +
-                                        (folder / "out.zvs").string() + "\"",
-                                    status);
+    const std::string program = RunCommand(TRIVANE_PROGRAM,
+                                           {Utf8Of(folder / "lifted.skp"), Utf8Of(folder / "temp" / ""),
+                                            Utf8Of(folder / "out.zvs")},
+                                           folder, status);
     EXPECT_EQ(status, 0) << program;
-    EXPECT_NE(program.find("trivane: skipped 1 face (not planar)\n"), std::string::npos) << program;
+    EXPECT_NE(program.find(std::string("trivane: skipped 1 face (not planar)") + kLineEnd), std::string::npos)
+        << program;
     EXPECT_TRUE(fs::exists(folder / "out.zvs"));
 
-    const std::string dump =
-        RunCommand(std::string("\"") + SKPDUMP_PROGRAM + "\" --counts \"" + (folder / "lifted.skp").string() + "\"", status);
+    const std::string dump = RunCommand(SKPDUMP_PROGRAM, {"--counts", Utf8Of(folder / "lifted.skp")}, folder, status);
     EXPECT_EQ(status, 0) << dump;
-    EXPECT_NE(dump.find("; skipped 1 face (not planar)\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find(std::string("; skipped 1 face (not planar)") + kLineEnd), std::string::npos) << dump;
     fs::remove_all(folder);
 }
 
@@ -112,11 +110,11 @@ TEST(SkippedElements, NothingSkippedSaysNothing)
     const fs::path folder = fs::temp_directory_path() / ("skp_unskipped_" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder / "temp");
-    const std::string program =
-        RunCommand(std::string("\"") + TRIVANE_PROGRAM + "\" \"" + skptest::FixtureFolder() +
-                "/openskp_synthetic_single_face_v17.skp\" \"" + (folder / "temp").string() + "/\" \"" +
-                (folder / "out.zvs").string() + "\"",
-            status);
+    const std::string program = RunCommand(
+        TRIVANE_PROGRAM,
+        {Utf8Of(fs::absolute(fs::path(skptest::FixtureFolder()) / "openskp_synthetic_single_face_v17.skp")),
+         Utf8Of(folder / "temp" / ""), Utf8Of(folder / "out.zvs")},
+        folder, status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(program.find("skipped"), std::string::npos) << program;
     fs::remove_all(folder);

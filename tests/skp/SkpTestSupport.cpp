@@ -1,5 +1,7 @@
 #include "SkpTestSupport.h"
 
+#include "PathText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -12,14 +14,14 @@ std::string FixtureFolder()
 {
     std::filesystem::path folder = std::filesystem::path(TRIVANE_SHARED_DIR) / "fixtures" / "skp";
     std::error_code ec;
-    return std::filesystem::is_directory(folder, ec) ? folder.string() : std::string();
+    return std::filesystem::is_directory(folder, ec) ? Utf8Of(folder) : std::string();
 }
 
 std::string WorldFolder()
 {
     std::filesystem::path folder = std::filesystem::path(TRIVANE_SHARED_DIR) / "fixtures" / "skp-world";
     std::error_code ec;
-    return std::filesystem::is_directory(folder, ec) ? folder.string() : std::string();
+    return std::filesystem::is_directory(folder, ec) ? Utf8Of(folder) : std::string();
 }
 
 namespace {
@@ -29,7 +31,7 @@ std::optional<std::vector<std::uint8_t>> LoadFrom(const std::string& folder, con
     if (folder.empty()) {
         return std::nullopt;
     }
-    std::ifstream in(std::filesystem::path(folder) / name, std::ios::binary);
+    std::ifstream in(PathOfUtf8(folder) / PathOfUtf8(name), std::ios::binary);
     if (!in) {
         return std::nullopt;
     }
@@ -39,12 +41,12 @@ std::optional<std::vector<std::uint8_t>> LoadFrom(const std::string& folder, con
 void AddNames(const std::string& folder, const std::string& prefix, std::vector<std::string>& names)
 {
     std::error_code ec;
-    if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {
+    if (folder.empty() || !std::filesystem::is_directory(PathOfUtf8(folder), ec)) {
         return;
     }
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    for (const auto& entry : std::filesystem::directory_iterator(PathOfUtf8(folder))) {
         if (entry.path().extension() == ".skp") {
-            names.push_back(prefix + entry.path().filename().string());
+            names.push_back(prefix + Utf8Of(entry.path().filename()));
         }
     }
 }
@@ -75,7 +77,7 @@ std::vector<std::string> WorldNames()
     const std::string folder = WorldFolder();
     AddNames(folder, "", names);
     if (!folder.empty()) {
-        AddNames((std::filesystem::path(folder) / "more").string(), "more/", names);
+        AddNames(Utf8Of(PathOfUtf8(folder) / "more"), "more/", names);
     }
     std::sort(names.begin(), names.end());
     return names;
