@@ -8,7 +8,14 @@
 #include <fstream>
 #include <vector>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <string>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -143,6 +150,15 @@ TEST(IniFile, ReadsFilesAndTreatsUnreadableOnesAsEmpty)
     const std::filesystem::path pipe = scratch.Path() / "pipe.ini";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     EXPECT_EQ(platform::ReadIniString(platform::FromUtf8(pipe.string()), u"Trivane", u"skp", u"none", 512), u"none");
+#else
+    // So would a named pipe that no one writes into.
+    const std::wstring pipe = L"\\\\.\\pipe\\trivane-ini-test-" + std::to_wstring(::GetCurrentProcessId());
+    const HANDLE server = ::CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                             PIPE_UNLIMITED_INSTANCES, 0, 0, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(platform::ReadIniString(std::u16string(pipe.begin(), pipe.end()), u"Trivane", u"skp", u"none", 512),
+              u"none");
+    ::CloseHandle(server);
 #endif
 }
 
