@@ -29,6 +29,7 @@ enum class Operation : std::uint8_t {
     GroupGetName,
     DrawingElementGetHidden,
     DrawingElementGetLayer,
+    DrawingElementGetMaterial,
     LayerGetVisibility,
     LayerGetName,
     FaceGetNumVertices,

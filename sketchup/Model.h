@@ -92,6 +92,7 @@ struct Instance {
     Transform transform = kIdentityTransform;
     bool hidden = false;
     Index layer = 0;
+    Index material = kNone;  // its paint, into Model::materials
 };
 
 struct Group {
@@ -100,6 +101,7 @@ struct Group {
     Transform transform = kIdentityTransform;
     bool hidden = false;
     Index layer = 0;
+    Index material = kNone;  // its paint, into Model::materials
 };
 
 struct Entities {

@@ -488,14 +488,21 @@ private:
         return !value || ReadReference(*value, "layer", m_model.layers.size(), m_layerNames, layer);
     }
 
+    bool ReadMaterialOf(const Json& object, Index& material)
+    {
+        const MaybeJson value = Find(object, "material");
+        return !value || ReadReference(*value, "material", m_model.materials.size(), m_materialNames, material);
+    }
+
     bool ReadInstance(const Json& item, Instance& instance)
     {
         if (!item.IsObject()) {
             return Fail("an instance must be an object");
         }
-        if (!OnlyKeys(item, {"name", "definition", "transform", "hidden", "layer"}) ||
+        if (!OnlyKeys(item, {"name", "definition", "transform", "hidden", "layer", "material"}) ||
             !ReadString(item, "name", instance.name) || !ReadPlacement(item, "transform", instance.transform) ||
-            !ReadBool(item, "hidden", instance.hidden) || !ReadLayerOf(item, instance.layer)) {
+            !ReadBool(item, "hidden", instance.hidden) || !ReadLayerOf(item, instance.layer) ||
+            !ReadMaterialOf(item, instance.material)) {
             return false;
         }
         const MaybeJson definition = Find(item, "definition");
@@ -669,9 +676,10 @@ private:
                 if (!item.IsObject()) {
                     return Fail("a group must be an object");
                 }
-                if (!OnlyKeys(item, {"name", "transform", "hidden", "layer", "entities"}) ||
+                if (!OnlyKeys(item, {"name", "transform", "hidden", "layer", "material", "entities"}) ||
                     !ReadString(item, "name", group.name) || !ReadPlacement(item, "transform", group.transform) ||
-                    !ReadBool(item, "hidden", group.hidden) || !ReadLayerOf(item, group.layer)) {
+                    !ReadBool(item, "hidden", group.hidden) || !ReadLayerOf(item, group.layer) ||
+                    !ReadMaterialOf(item, group.material)) {
                     return false;
                 }
                 if (m_model.entities.size() >= ModelLimits::kMaxEntityLists) {

@@ -165,7 +165,7 @@ private:
         m_out += '}';
     }
 
-    void Common(bool hidden, Index layer)
+    void Common(bool hidden, Index layer, Index material = kNone)
     {
         if (hidden) {
             m_out += ",\"hidden\":true";
@@ -173,6 +173,10 @@ private:
         if (layer != 0) {
             m_out += ",\"layer\":";
             Reference(layer, m_model.layers[static_cast<std::size_t>(layer)].name, m_layerNames);
+        }
+        if (material != kNone) {
+            m_out += ",\"material\":";
+            Reference(material, m_model.materials[static_cast<std::size_t>(material)].name, m_materialNames);
         }
     }
 
@@ -234,7 +238,7 @@ private:
             Reference(instance.definition, m_model.definitions[static_cast<std::size_t>(instance.definition)].name,
                       m_definitionNames);
             WriteTransform(instance.transform);
-            Common(instance.hidden, instance.layer);
+            Common(instance.hidden, instance.layer, instance.material);
             m_out += '}';
             Comma(i, entities.instances.size());
         }
@@ -247,7 +251,7 @@ private:
             m_out += "{\"name\":";
             String(group.name);
             WriteTransform(group.transform);
-            Common(group.hidden, group.layer);
+            Common(group.hidden, group.layer, group.material);
             m_out += ",\"entities\":";
             WriteEntities(static_cast<std::size_t>(group.entities), depth + 2);
             m_out += '}';

@@ -207,11 +207,18 @@ private:
         return true;
     }
 
+    bool CheckMaterial(Index material, const Place& where)
+    {
+        if (material != kNone && (material < 0 || static_cast<std::size_t>(material) >= m_model.materials.size())) {
+            return Fail(where.Text() + ": unknown material " + std::to_string(material));
+        }
+        return true;
+    }
+
     bool CheckSide(const FaceSide& side, const Place& where)
     {
-        if (side.material != kNone &&
-            (side.material < 0 || static_cast<std::size_t>(side.material) >= m_model.materials.size())) {
-            return Fail(where.Text() + ": unknown material " + std::to_string(side.material));
+        if (!CheckMaterial(side.material, where)) {
+            return false;
         }
         if (side.placement) {
             for (const double v : side.placement->map) {
@@ -300,7 +307,7 @@ private:
                 const Instance& instance = list.instances[i];
                 const Place where(e, "instance", i);
                 if (!CheckName(instance.name, where) || !CheckLayer(instance.layer, where) ||
-                    !CheckTransform(instance.transform, where)) {
+                    !CheckMaterial(instance.material, where) || !CheckTransform(instance.transform, where)) {
                     return false;
                 }
                 if (instance.definition < 0 ||
@@ -312,7 +319,7 @@ private:
                 const Group& group = list.groups[i];
                 const Place where(e, "group", i);
                 if (!CheckName(group.name, where) || !CheckLayer(group.layer, where) ||
-                    !CheckTransform(group.transform, where) || !CheckEntitiesIndex(group.entities, where)) {
+                    !CheckMaterial(group.material, where) || !CheckTransform(group.transform, where) || !CheckEntitiesIndex(group.entities, where)) {
                     return false;
                 }
             }

@@ -466,6 +466,37 @@ SUResult SUDrawingElementGetLayer(SUDrawingElementHandle element, SULayerHandle*
     });
 }
 
+SUResult SUDrawingElementGetMaterial(SUDrawingElementHandle element, SUMaterialHandle* material)
+{
+    const ElementObject* e = GetElement(element.ptr);
+    if (e == nullptr) {
+        return SU_ERROR_NULL_HANDLE;
+    }
+    if (material == nullptr) {
+        return SU_ERROR_NULL_OUTPUT;
+    }
+    if (FaultHit(Operation::DrawingElementGetMaterial)) {
+        return SU_ERROR_GENERIC;
+    }
+    Index index = kNone;
+    switch (e->kind) {
+    case Kind::Instance:
+        index = static_cast<const InstanceObject*>(e)->data->material;
+        break;
+    case Kind::Group:
+        index = static_cast<const GroupObject*>(e)->data->material;
+        break;
+    default:
+        index = static_cast<const FaceObject*>(e)->data->front.material;
+        break;
+    }
+    if (index == kNone) {
+        return SU_ERROR_NO_DATA;
+    }
+    material->ptr = &e->model->materials[static_cast<std::size_t>(index)];
+    return SU_OK;
+}
+
 SUResult SULayerGetVisibility(SULayerHandle layer, bool* visible)
 {
     return ReadValue<LayerObject>(layer.ptr, Kind::Layer, visible, Operation::LayerGetVisibility,

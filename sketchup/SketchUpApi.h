@@ -150,6 +150,9 @@ SUDrawingElementHandle SUFaceToDrawingElement(SUFaceHandle face);
 SUResult SUDrawingElementGetHidden(SUDrawingElementHandle element, bool* hidden);
 // The element's layer; every element has one (the default layer "Layer0").
 SUResult SUDrawingElementGetLayer(SUDrawingElementHandle element, SULayerHandle* layer);
+// The element's own material: an instance's or group's paint, a face's front
+// material; SU_ERROR_NO_DATA when it has none.
+SUResult SUDrawingElementGetMaterial(SUDrawingElementHandle element, SUMaterialHandle* material);
 SUResult SULayerGetVisibility(SULayerHandle layer, bool* visible);
 SUResult SULayerGetName(SULayerHandle layer, SUStringHandle name);
 

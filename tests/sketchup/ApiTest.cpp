@@ -2,6 +2,7 @@
 // bad handles and failures leave out-values alone.
 #include "TestModels.h"
 
+#include "sketchup/FaultInjection.h"
 #include "sketchup/ModelJson.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,60 @@ TEST_F(ApiTest, HiddenFlagsAndLayers)
         ASSERT_EQ(SULayerGetVisibility(layer, &visible), SU_OK);
         EXPECT_EQ(visible, c.visible);
     }
+}
+
+// Instances and groups answer their paint as drawing elements, faces their
+// front material; an unpainted element has none.
+TEST(ApiPaint, DrawingElementsAnswerTheirMaterial)
+{
+    ScratchFolder folder;
+    OpenModel model(folder.Write("painted.json", R"({
+        "materials": [{"name": "Red", "color": [200, 0, 0]}, {"name": "Blue", "color": [0, 0, 200]}],
+        "definitions": [{"name": "Box", "entities": {}}],
+        "entities": {
+            "instances": [{"definition": "Box", "material": "Blue"}, {"definition": 0}],
+            "groups": [{"material": 0, "entities": {}}, {"entities": {}}],
+            "faces": [{"outer": [[0,0,0],[1,0,0],[0,1,0]], "back": "Red"},
+                      {"outer": [[0,0,0],[1,0,0],[0,1,0]], "front": "Blue", "back": "Red"}]}})"));
+    ASSERT_EQ(model.result, SU_OK);
+    const SUEntitiesHandle top = model.TopLevel();
+    const auto instances = Instances(top);
+    const auto groups = Groups(top);
+    const auto faces = Faces(top);
+    struct Case {
+        const char* what;
+        SUDrawingElementHandle element;
+        const char16_t* material;  // null: none
+    };
+    const Case cases[] = {
+        {"painted instance", SUComponentInstanceToDrawingElement(instances[0]), u"Blue"},
+        {"unpainted instance", SUComponentInstanceToDrawingElement(instances[1]), nullptr},
+        {"painted group", SUGroupToDrawingElement(groups[0]), u"Red"},
+        {"unpainted group", SUGroupToDrawingElement(groups[1]), nullptr},
+        {"face with a back material only", SUFaceToDrawingElement(faces[0]), nullptr},
+        {"face with a front material", SUFaceToDrawingElement(faces[1]), u"Blue"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SUMaterialHandle material{};
+        if (c.material == nullptr) {
+            EXPECT_EQ(SUDrawingElementGetMaterial(c.element, &material), SU_ERROR_NO_DATA);
+            EXPECT_EQ(material.ptr, nullptr);
+            continue;
+        }
+        ASSERT_EQ(SUDrawingElementGetMaterial(c.element, &material), SU_OK);
+        Text name;
+        ASSERT_EQ(SUMaterialGetName(material, name.handle), SU_OK);
+        EXPECT_EQ(name.Value(), c.material);
+    }
+    SUMaterialHandle material{};
+    EXPECT_EQ(SUDrawingElementGetMaterial(SUDrawingElementHandle{}, &material), SU_ERROR_NULL_HANDLE);
+    EXPECT_EQ(SUDrawingElementGetMaterial(SUDrawingElementHandle{top.ptr}, &material), SU_ERROR_NULL_HANDLE);
+    EXPECT_EQ(SUDrawingElementGetMaterial(SUGroupToDrawingElement(groups[0]), nullptr), SU_ERROR_NULL_OUTPUT);
+    sk::FaultScope faults;
+    sk::FailOperation(sk::Operation::DrawingElementGetMaterial);
+    EXPECT_EQ(SUDrawingElementGetMaterial(SUGroupToDrawingElement(groups[0]), &material), SU_ERROR_GENERIC);
+    EXPECT_EQ(material.ptr, nullptr);
 }
 
 TEST_F(ApiTest, FaceLoopsEdgesAndMaterials)

@@ -90,6 +90,11 @@ TEST(Loader, BadFilesAreRefusedWithAReason)
         {"unknown layer", Faces(R"({"outer": [[0,0,0],[1,0,0],[0,1,0]], "layer": "Walls"})"), "unknown layer"},
         {"unknown definition", R"({"entities": {"instances": [{"definition": "Chair"}]}})",
          "unknown definition \"Chair\""},
+        {"group painted with an unknown material", R"({"entities": {"groups": [{"material": "Red", "entities": {}}]}})",
+         "unknown"},
+        {"instance painted with a material out of range",
+         R"({"materials": [{}], "definitions": [{}], "entities": {"instances": [{"definition": 0, "material": 1}]}})",
+         "material"},
         {"instance without definition", R"({"definitions": [{}], "entities": {"instances": [{}]}})",
          "needs a \"definition\""},
         {"definition containing itself",
@@ -251,6 +256,33 @@ TEST(Loader, WriterAndReaderRoundTrip)
     const auto again = LoadText(sk::WriteModelJson(model, pretty));
     ASSERT_NE(again.model, nullptr) << again.error;
     EXPECT_EQ(sk::WriteModelJson(*again.model), text);
+}
+
+// The paint of instances and groups is read by name or position and written
+// back by reference; unpainted ones write no field.
+TEST(Loader, PaintOfInstancesAndGroupsRoundTrips)
+{
+    const auto result = LoadText(R"({"materials": [{"name": "Red"}, {"name": "Blue"}],
+        "definitions": [{"name": "Box"}],
+        "entities": {"instances": [{"definition": 0, "material": "Blue"}, {"definition": 0}],
+                     "groups": [{"material": 0, "entities": {"groups": [{"material": "Blue"}]}}]}})");
+    ASSERT_NE(result.model, nullptr) << result.error;
+    const sk::Entities& top = result.model->entities[0];
+    EXPECT_EQ(top.instances[0].material, 1);
+    EXPECT_EQ(top.instances[1].material, sk::kNone);
+    EXPECT_EQ(top.groups[0].material, 0);
+    EXPECT_EQ(result.model->entities[static_cast<std::size_t>(top.groups[0].entities)].groups[0].material, 1);
+    const std::string text = sk::WriteModelJson(*result.model);
+    std::size_t written = 0;
+    for (std::size_t at = text.find("\"material\":"); at != std::string::npos; at = text.find("\"material\":", at + 1)) {
+        ++written;
+    }
+    EXPECT_EQ(written, 3u) << text;
+    const auto again = LoadText(text);
+    ASSERT_NE(again.model, nullptr) << again.error;
+    EXPECT_EQ(sk::WriteModelJson(*again.model), text);
+    EXPECT_EQ(again.model->entities[0].instances[0].material, 1);
+    EXPECT_EQ(again.model->entities[0].instances[1].material, sk::kNone);
 }
 
 // A face keeps the plane it was given: it gives the face normal, is written

@@ -68,6 +68,15 @@ TEST(Validation, RefusesBrokenModels)
          "two owners"},
         {"unknown layer", [](sk::Model& m) { m.entities[0].faces[0].layer = 1; }, "unknown layer"},
         {"unknown material", [](sk::Model& m) { m.entities[0].faces[0].back.material = 1; }, "unknown material"},
+        {"group painted with a missing material",
+         [](sk::Model& m) {
+             m.entities.emplace_back();
+             m.entities[0].groups.push_back({u"", 2, sk::kIdentityTransform, false, 0, 3});
+         },
+         "unknown material"},
+        {"instance painted with a negative material",
+         [](sk::Model& m) { m.entities[0].instances.push_back({u"", 0, sk::kIdentityTransform, false, 0, -2}); },
+         "unknown material"},
         {"NaN point", [nan](sk::Model& m) { m.entities[0].faces[0].outer[1].y = nan; }, "not a finite"},
         {"NaN transform",
          [nan](sk::Model& m) {
