@@ -148,6 +148,7 @@ std::int32_t LegacyWalker::ReadInstance(bool group, std::uint16_t schema, std::s
     inst.definition = definition;
     inst.hidden = draw.hidden;
     inst.layer = draw.layer;
+    inst.material = draw.material;
     inst.group = group;
     inst.offset = at;
     if (group) {

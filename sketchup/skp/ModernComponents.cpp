@@ -51,6 +51,7 @@ void ModernWalker::ReadInstance(const Rec& r, bool group, RawEntities& target)
     DrawInfo draw = ReadDrawing(rec_.Need(r, kDrawing));
     inst.hidden = draw.hidden;
     inst.layer = draw.layer;
+    inst.material = draw.material;
     inst.offset = r.at;
     if (auto name = rec_.Find(r, kInstanceName)) {
         inst.name = rec_.Text(*name);

@@ -110,7 +110,7 @@ private:
         for (const RawInstance& inst : raw.instances) {
             const RawDefinition& def = raw_.definitions[static_cast<std::size_t>(inst.definition)];
             if (inst.group) {
-                Group group{inst.name, kNone, inst.transform, inst.hidden, inst.layer};
+                Group group{inst.name, kNone, inst.transform, inst.hidden, inst.layer, inst.material};
                 group.entities = Emit(def.entities, depth + 1);
                 model_.entities[static_cast<std::size_t>(target)].groups.push_back(std::move(group));
             } else {
@@ -124,7 +124,7 @@ private:
                     model_.definitions[static_cast<std::size_t>(definition)].entities = entities;
                 }
                 model_.entities[static_cast<std::size_t>(target)].instances.push_back(
-                    {inst.name, definition, inst.transform, inst.hidden, inst.layer});
+                    {inst.name, definition, inst.transform, inst.hidden, inst.layer, inst.material});
             }
         }
     }

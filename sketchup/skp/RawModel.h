@@ -16,6 +16,7 @@ struct RawInstance {
     Transform transform = kIdentityTransform;
     bool hidden = false;
     Index layer = 0;
+    Index material = kNone;  // its paint
     bool group = false;
     std::size_t offset = 0;  // where it was read, for messages
 };

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 namespace {
@@ -153,6 +155,63 @@ TEST(SkpContent, InstancesKeepNameDefinitionLayerAndTransform)
     }
     EXPECT_EQ(model.layers[1].name, u"Gondulas Laterais");
     EXPECT_GT(onSecondLayer, 0);
+}
+
+// The paint of instances and groups, from the drawing element of each (legacy)
+// or its 2001 record (modern): counted over every entities list, with the
+// paint most often used.
+TEST(SkpContent, PaintOfInstancesAndGroups)
+{
+    struct Case {
+        const char* file;
+        bool world;
+        int instances;
+        int groups;
+        const char16_t* commonest;
+    };
+    const Case cases[] = {
+        {"openskp_gondola_v20.skp", false, 0, 6, u"[Color M04]1"},
+        {"afochka_final.skp", true, 146, 1, u"[Aluminum]"},
+        {"andgit7_чертеж_квартира.skp", true, 0, 135, nullptr},
+        {"ornato_Luminaria_5.skp", true, 0, 1, u" TECIDO_LAMPADA"},
+        {"more/ornato_Colcha_Casal.skp", true, 1, 1, nullptr},
+        {"openskp_su_file_v25.skp", false, 0, 0, nullptr},
+    };
+    int read = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto bytes = c.world ? skptest::LoadWorld(c.file) : skptest::LoadFixture(c.file);
+        if (!bytes) {
+            continue;
+        }
+        ++read;
+        const sk::Model model = Read(*bytes);
+        int instances = 0;
+        int groups = 0;
+        std::map<sk::Index, int> uses;
+        for (const sk::Entities& e : model.entities) {
+            for (const sk::Instance& i : e.instances) {
+                instances += i.material != sk::kNone;
+                ++uses[i.material];
+            }
+            for (const sk::Group& g : e.groups) {
+                groups += g.material != sk::kNone;
+                ++uses[g.material];
+            }
+        }
+        EXPECT_EQ(instances, c.instances);
+        EXPECT_EQ(groups, c.groups);
+        if (c.commonest != nullptr) {
+            uses.erase(sk::kNone);
+            const auto most = std::max_element(uses.begin(), uses.end(),
+                                               [](const auto& a, const auto& b) { return a.second < b.second; });
+            ASSERT_NE(most, uses.end());
+            EXPECT_EQ(model.materials[static_cast<std::size_t>(most->first)].name, c.commonest);
+        }
+    }
+    if (read == 0) {
+        GTEST_SKIP() << "shared .skp files are not available";
+    }
 }
 
 TEST(SkpContent, TransparencyCountsOnlyWithItsFlag)
