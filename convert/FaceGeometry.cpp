@@ -32,6 +32,23 @@ Vector3d ToVector(const SUPoint3D& p)
     return {p.x, p.y, p.z};
 }
 
+// A side without a material of its own gets texture coordinates of the
+// face's default frame counted in inches; an inherited texture counts them in
+// its tiles.
+void ScaleToTile(FaceMeshData& data, int side, SUMaterialHandle material)
+{
+    SUTextureHandle texture{};
+    size_t pixelWidth = 0;
+    size_t pixelHeight = 0;
+    double width = 0.0;
+    double height = 0.0;
+    if (SUMaterialGetTexture(material, &texture) == SU_OK &&
+        SUTextureGetDimensions(texture, &pixelWidth, &pixelHeight, &width, &height) == SU_OK && width > 0.0 &&
+        height > 0.0) {
+        data.ScaleStq(side, width, height);
+    }
+}
+
 // Faces a mesh record can count.
 constexpr std::size_t kMaxMeshFaces = 0xFFFF;
 
@@ -96,23 +113,17 @@ std::int32_t K2XConverterEx::ConvertFaces(SUEntitiesHandle entities, const Matri
             SUFaceGetNumVertices(face, &vertexCount) == SU_OK && vertexCount > 0) {
             SideIndices sides;
             bool textured = false;
-            SUMaterialHandle front{};
-            SUFaceGetFrontMaterial(face, &front);
-            if (front.ptr != nullptr) {
-                r = MapSide(scene, front, 0, sides, textured);
-                if (r != kOk && r != kTextureUnsupported) {
-                    // Meshes of a stopped level belong to no part.
-                    DiscardMeshGroups();
-                    return r;
-                }
-            }
-            SUMaterialHandle back{};
-            SUFaceGetBackMaterial(face, &back);
-            if (back.ptr != nullptr) {
-                r = MapSide(scene, back, 1, sides, textured);
-                if (r != kOk && r != kTextureUnsupported) {
-                    DiscardMeshGroups();
-                    return r;
+            SUMaterialHandle materials[2]{};
+            bool inherited[2] = {false, false};
+            for (int side = 0; side < 2; ++side) {
+                materials[side] = SideMaterial(face, side, inherited[side]);
+                if (materials[side].ptr != nullptr) {
+                    r = MapSide(scene, materials[side], side, sides, textured);
+                    if (r != kOk && r != kTextureUnsupported) {
+                        // Meshes of a stopped level belong to no part.
+                        DiscardMeshGroups();
+                        return r;
+                    }
                 }
             }
 
@@ -125,6 +136,11 @@ std::int32_t K2XConverterEx::ConvertFaces(SUEntitiesHandle entities, const Matri
                 SUMeshHelperCreate(face, &helper);
             }
             data.Reset(helper);
+            for (int side = 0; side < 2; ++side) {
+                if (inherited[side] && Present(sides.texture[side])) {
+                    ScaleToTile(data, side, materials[side]);
+                }
+            }
             AddFaceMesh(data, face, m, sides);
             if (helper.ptr != nullptr) {
                 SUMeshHelperRelease(&helper);
@@ -136,6 +152,18 @@ std::int32_t K2XConverterEx::ConvertFaces(SUEntitiesHandle entities, const Matri
     }
     FlushMeshGroups(part);
     return r;
+}
+
+SUMaterialHandle K2XConverterEx::SideMaterial(SUFaceHandle face, int side, bool& inherited) const
+{
+    SUMaterialHandle material{};
+    if (side == 0) {
+        SUFaceGetFrontMaterial(face, &material);
+    } else {
+        SUFaceGetBackMaterial(face, &material);
+    }
+    inherited = material.ptr == nullptr && m_inheritMaterials && m_paint.ptr != nullptr;
+    return inherited ? m_paint : material;
 }
 
 // Maps one side's material: 0 (a PNG source only sets the side's mark),

@@ -66,6 +66,16 @@ const std::vector<SUSTQ>& FaceMeshData::Stq(int side)
     return out;
 }
 
+void FaceMeshData::ScaleStq(int side, double width, double height)
+{
+    LoadVertices();
+    Stq(side);
+    for (SUSTQ& c : stq[side]) {
+        c.s /= width;
+        c.t /= height;
+    }
+}
+
 bool FaceMeshData::LoadIndices()
 {
     if (indicesState != 0) {

@@ -22,6 +22,8 @@ struct FaceMeshData {
     void LoadVertices();
     // Texture coordinates of one side (0 front, 1 back).
     const std::vector<SUSTQ>& Stq(int side);
+    // Divides one side's s by `width` and t by `height` (a tile size).
+    void ScaleStq(int side, double width, double height);
     // Triangle corner indices; false when they cannot be read in full or
     // point past the vertices.
     bool LoadIndices();

@@ -44,7 +44,8 @@ std::int32_t K2XConverterEx::CheckFormatLimits(std::u16string_view partsName)
     }
 
     // The colours and textures the walk would add: those of the visible faces
-    // in every level it reaches, each entities list looked at once.
+    // in every level it reaches, each entities list looked at once (and, when
+    // inheriting, the paints of the instances and groups it enters).
     std::set<std::array<std::uint8_t, 10>> colors;
     std::unordered_set<std::u16string> textures;
     std::unordered_set<const void*> materialsSeen;
@@ -62,6 +63,13 @@ std::int32_t K2XConverterEx::CheckFormatLimits(std::u16string_view partsName)
             if (ReadMaterialColor(material, color)) {
                 colors.insert(ColorKey(color));
             }
+        }
+    };
+    // Inherited paints count as if some face used them.
+    auto notePaint = [&](SUDrawingElementHandle element) {
+        SUMaterialHandle paint{};
+        if (m_inheritMaterials && SUDrawingElementGetMaterial(element, &paint) == SU_OK) {
+            note(paint);
         }
     };
     SUEntitiesHandle top{};
@@ -96,12 +104,14 @@ std::int32_t K2XConverterEx::CheckFormatLimits(std::u16string_view partsName)
             if (IsVisible(SUComponentInstanceToDrawingElement(instance), false) &&
                 SUComponentInstanceGetDefinition(instance, &definition) == SU_OK &&
                 SUComponentDefinitionGetEntities(definition, &contents) == SU_OK) {
+                notePaint(SUComponentInstanceToDrawingElement(instance));
                 reach(contents);
             }
         }
         for (const SUGroupHandle group : ReadAll<SUGroupHandle>(entities, SUEntitiesGetNumGroups, SUEntitiesGetGroups)) {
             SUEntitiesHandle contents{};
             if (IsVisible(SUGroupToDrawingElement(group), false) && SUGroupGetEntities(group, &contents) == SU_OK) {
+                notePaint(SUGroupToDrawingElement(group));
                 reach(contents);
             }
         }

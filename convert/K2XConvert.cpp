@@ -7,8 +7,11 @@
 #include "script/ZVFrame.h"
 #include "script/ZVScene.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace k2x {
 
@@ -54,17 +57,108 @@ private:
     mutable std::unique_ptr<ZVFrame> m_part;
 };
 
+// The options a caller gave, each absent unless the structure's size covers it.
+struct Settings {
+    bool inheritMaterials = false;
+    K2XProgressFunc progress = nullptr;
+    void* progressUser = nullptr;
+    const volatile std::uint8_t* cancel = nullptr;
+};
+
+template <class Field>
+bool Covers(const K2XConvertOptions& options, const Field K2XConvertOptions::*field)
+{
+    const auto* base = reinterpret_cast<const char*>(&options);
+    const auto* at = reinterpret_cast<const char*>(&(options.*field));
+    return static_cast<std::size_t>(at - base) + sizeof(Field) <= options.size;
+}
+
+Settings ReadSettings(const K2XConvertOptions* options)
+{
+    Settings settings;
+    if (options == nullptr) {
+        return settings;
+    }
+    if (Covers(*options, &K2XConvertOptions::flags)) {
+        settings.inheritMaterials = (options->flags & K2X_INHERIT_MATERIALS) != 0;
+    }
+    if (Covers(*options, &K2XConvertOptions::progress) && Covers(*options, &K2XConvertOptions::progressUser)) {
+        settings.progress = options->progress;
+        settings.progressUser = options->progressUser;
+    }
+    if (Covers(*options, &K2XConvertOptions::cancel)) {
+        settings.cancel = options->cancel;
+    }
+    return settings;
+}
+
+// Turns the converter's message per face into a few hundred calls of the
+// caller's progress function.
+class ProgressReport {
+public:
+    ProgressReport(const Settings& settings, std::uint64_t total)
+        : m_settings(settings), m_total(total), m_step(std::max<std::uint64_t>(1, total / kReports))
+    {
+        m_window.window = this;
+        m_window.post = [](void* self, std::uint32_t, std::uintptr_t, std::intptr_t) {
+            static_cast<ProgressReport*>(self)->FaceDone();
+        };
+    }
+
+    const ProgressWindow* Window() const { return &m_window; }
+
+    // The last count, when the walk ended between two reports.
+    void Finish()
+    {
+        if (m_reported != m_done) {
+            Report();
+        }
+    }
+
+private:
+    static constexpr std::uint64_t kReports = 200;
+
+    void FaceDone()
+    {
+        if (m_done < m_total) {
+            ++m_done;
+        }
+        if (m_done >= m_reported + m_step) {
+            Report();
+        }
+    }
+    void Report()
+    {
+        m_reported = m_done;
+        m_settings.progress(m_settings.progressUser, m_done, m_total);
+    }
+
+    const Settings& m_settings;
+    std::uint64_t m_total;
+    std::uint64_t m_step;
+    std::uint64_t m_done = 0;
+    std::uint64_t m_reported = 0;
+    ProgressWindow m_window;
+};
+
 std::int32_t Convert(const char16_t* skpPath, const char16_t* tempPath, const char16_t* zvsPath,
-                     const char16_t* partsName)
+                     const char16_t* partsName, const Settings& settings)
 {
     K2XConverterEx converter(tempPath);
     const Session session(converter);
+    converter.m_inheritMaterials = settings.inheritMaterials;
+    converter.m_pCancel = settings.cancel;
     std::int32_t r = converter.LoadModel(skpPath);
     if (r == kOk) {
         r = converter.CheckFormatLimits(partsName != nullptr ? partsName : u"");
     }
     if (r != kOk) {
         return r;
+    }
+    std::optional<ProgressReport> progress;
+    if (settings.progress != nullptr) {
+        progress.emplace(settings, converter.CountWalkFaces());
+        converter.m_hProgressWnd = progress->Window();
     }
 
     ZVScene scene;
@@ -79,6 +173,9 @@ std::int32_t Convert(const char16_t* skpPath, const char16_t* tempPath, const ch
         r = kUnavailable;
     } else {
         r = converter.ConvertEntities(entities, &kIdentity, root.get(), &scene);
+        if (progress) {
+            progress->Finish();
+        }
         // A failure in any level fails the conversion, not only one at the top.
         if (converter.FirstFailure() != kOk) {
             r = converter.FirstFailure();
@@ -98,8 +195,9 @@ std::int32_t Convert(const char16_t* skpPath, const char16_t* tempPath, const ch
 
 } // namespace k2x
 
-TRIVCONV_EXPORT std::int32_t K2X_Convert(const ExportChar* skpPath, const ExportChar* tempPath, const ExportChar* zvsPath,
-                                         const ExportChar* partsName)
+TRIVCONV_EXPORT std::int32_t K2X_ConvertWithOptions(const ExportChar* skpPath, const ExportChar* tempPath,
+                                                    const ExportChar* zvsPath, const ExportChar* partsName,
+                                                    const K2XConvertOptions* options)
 {
     if (skpPath == nullptr || tempPath == nullptr || zvsPath == nullptr) {
         return k2x::kNullArgument;
@@ -107,9 +205,15 @@ TRIVCONV_EXPORT std::int32_t K2X_Convert(const ExportChar* skpPath, const Export
     const std::lock_guard<std::mutex> lock(k2x::ConversionLock());
     try {
         return k2x::Convert(FromExportText(skpPath), FromExportText(tempPath), FromExportText(zvsPath),
-                            FromExportText(partsName));
+                            FromExportText(partsName), k2x::ReadSettings(options));
     } catch (...) {
         // Nothing was saved (the save itself never throws for a write error).
         return k2x::kSaveFailed;
     }
+}
+
+TRIVCONV_EXPORT std::int32_t K2X_Convert(const ExportChar* skpPath, const ExportChar* tempPath, const ExportChar* zvsPath,
+                                         const ExportChar* partsName)
+{
+    return K2X_ConvertWithOptions(skpPath, tempPath, zvsPath, partsName, nullptr);
 }

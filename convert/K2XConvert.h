@@ -4,6 +4,7 @@
 // Calls are serialised: a second caller waits.
 #pragma once
 
+#include "convert/K2XOptions.h"
 #include "platform/Export.h"
 
 #include <cstdint>
@@ -20,5 +21,21 @@ inline std::int32_t K2X_Convert(const char16_t* skpPath, const char16_t* tempPat
 }
 #endif
 
-// The type a caller binds the export to by name.
+// K2X_Convert with options; null options convert exactly as K2X_Convert.
+TRIVCONV_EXPORT std::int32_t K2X_ConvertWithOptions(const ExportChar* skpPath, const ExportChar* tempPath,
+                                                    const ExportChar* zvsPath, const ExportChar* partsName,
+                                                    const K2XConvertOptions* options);
+
+#if defined(_WIN32)
+inline std::int32_t K2X_ConvertWithOptions(const char16_t* skpPath, const char16_t* tempPath, const char16_t* zvsPath,
+                                           const char16_t* partsName, const K2XConvertOptions* options)
+{
+    return K2X_ConvertWithOptions(ToExportText(skpPath), ToExportText(tempPath), ToExportText(zvsPath),
+                                  ToExportText(partsName), options);
+}
+#endif
+
+// The types a caller binds the exports to by name.
 using K2XConvertFunc = std::int32_t (*)(const ExportChar*, const ExportChar*, const ExportChar*, const ExportChar*);
+using K2XConvertWithOptionsFunc = std::int32_t (*)(const ExportChar*, const ExportChar*, const ExportChar*,
+                                                  const ExportChar*, const K2XConvertOptions*);

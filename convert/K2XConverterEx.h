@@ -52,6 +52,10 @@ public:
     std::int32_t ConvertEntities(SUEntitiesHandle entities, const Matrix4d* transform, ZVFrame* part,
                                  ZVScene* scene);
 
+    // The faces the walk will go through (each definition once per visible
+    // instance of it), for a progress report.
+    std::uint64_t CountWalkFaces();
+
     // The first failure any level of the walk ended with (-989, no texture
     // for a material, is none); 0 when there was none.
     std::int32_t FirstFailure() const { return m_firstFailure; }
@@ -93,6 +97,9 @@ public:
 
     SUModelHandle m_model{};
     SUTextureWriterHandle m_textureWriter{};
+    // A face side without a material of its own takes the paint of the
+    // nearest enclosing instance or group that has one.
+    bool m_inheritMaterials = false;
 
 private:
     enum class Coordinates { None, Front, Back };
@@ -108,8 +115,13 @@ private:
                          std::vector<Handle> items, ToElement toElement, Name name, Entities childEntities,
                          Transform transform);
 
+    std::uint64_t CountLevelFaces(SUEntitiesHandle entities, std::unordered_map<const void*, std::uint64_t>& totals,
+                                  int depth);
     std::int32_t MapSide(ZVScene& scene, SUMaterialHandle material, int side, SideIndices& sides,
                          bool& textured);
+    // The side's own material, else the paint in force when inheriting;
+    // `inherited` tells which.
+    SUMaterialHandle SideMaterial(SUFaceHandle face, int side, bool& inherited) const;
     std::int32_t MapTexture(ZVScene& scene, SUMaterialHandle material, const std::u16string& name,
                             std::int32_t& textureIndex);
     std::int32_t ExportTexture(SUTextureHandle texture, std::u16string_view sourceName,
@@ -142,6 +154,8 @@ private:
     std::map<std::array<std::uint8_t, 10>, std::int32_t> m_colorPositions;
     std::unordered_map<std::u16string, std::int32_t> m_texturePositions;
     int m_depth = 0;
+    // The paint in force at the level being walked (inheriting only).
+    SUMaterialHandle m_paint{};
 };
 
 } // namespace k2x

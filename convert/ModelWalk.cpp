@@ -8,7 +8,10 @@
 #include "script/ZVScene.h"
 #include "sketchup/ModelLimits.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 namespace k2x {
 
@@ -76,15 +79,70 @@ void K2XConverterEx::ConvertChildren(SUEntitiesHandle, const Matrix4d& m, ZVFram
         Matrix4d composed{};
         MultiplyTransform(m, local, composed);
 
+        // The child's own paint is in force inside it, else the one around it.
+        const SUMaterialHandle around = m_paint;
+        if (m_inheritMaterials) {
+            SUMaterialHandle own{};
+            if (SUDrawingElementGetMaterial(toElement(item), &own) == SU_OK && own.ptr != nullptr) {
+                m_paint = own;
+            }
+        }
         // Without its own entities a child must not fall back to the model's
         // top level (that would walk the model inside itself without end).
         if (haveContents && m_depth < kMaxDepth) {
             DepthScope depth(m_depth);
             ConvertEntities(contents, &composed, child.get(), &scene);
         }
+        m_paint = around;
         // The local part is not used again: hand it over instead of copying.
         part.AddChild(child.release());
     }
+}
+
+std::uint64_t K2XConverterEx::CountWalkFaces()
+{
+    std::unordered_map<const void*, std::uint64_t> totals;
+    SUEntitiesHandle top{};
+    SUModelGetEntities(m_model, &top);
+    return CountLevelFaces(top, totals, 0);
+}
+
+// Each entities list is counted once, however often the walk goes through it.
+std::uint64_t K2XConverterEx::CountLevelFaces(SUEntitiesHandle entities,
+                                              std::unordered_map<const void*, std::uint64_t>& totals, int depth)
+{
+    if (entities.ptr == nullptr) {
+        return 0;
+    }
+    if (const auto found = totals.find(entities.ptr); found != totals.end()) {
+        return found->second;
+    }
+    size_t faces = 0;
+    SUEntitiesGetNumFaces(entities, &faces);
+    std::uint64_t total = faces;
+    auto add = [&total](std::uint64_t more) { total += std::min(more, UINT64_MAX - total); };
+    if (depth < kMaxDepth) {
+        bool complete = false;
+        for (const auto instance : ReadHandles<SUComponentInstanceHandle>(entities, SUEntitiesGetNumInstances,
+                                                                          SUEntitiesGetInstances, complete)) {
+            SUComponentDefinitionHandle definition{};
+            SUEntitiesHandle contents{};
+            if (IsVisible(SUComponentInstanceToDrawingElement(instance), false) &&
+                SUComponentInstanceGetDefinition(instance, &definition) == SU_OK &&
+                SUComponentDefinitionGetEntities(definition, &contents) == SU_OK) {
+                add(CountLevelFaces(contents, totals, depth + 1));
+            }
+        }
+        for (const auto group : ReadHandles<SUGroupHandle>(entities, SUEntitiesGetNumGroups, SUEntitiesGetGroups,
+                                                           complete)) {
+            SUEntitiesHandle contents{};
+            if (IsVisible(SUGroupToDrawingElement(group), false) && SUGroupGetEntities(group, &contents) == SU_OK) {
+                add(CountLevelFaces(contents, totals, depth + 1));
+            }
+        }
+    }
+    totals.emplace(entities.ptr, total);
+    return total;
 }
 
 std::int32_t K2XConverterEx::ConvertEntities(SUEntitiesHandle entities, const Matrix4d* transform, ZVFrame* part,

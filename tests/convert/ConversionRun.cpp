@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #if defined(_WIN32)
@@ -76,11 +78,21 @@ std::int32_t ConversionRun::Convert(const sk::Model& model, const char16_t* part
     return ConvertFile(WriteModel(model), partsName);
 }
 
-std::int32_t ConversionRun::ConvertFile(const std::u16string& modelPath, const char16_t* partsName)
+std::int32_t ConversionRun::ConvertFile(const std::u16string& modelPath, const char16_t* partsName,
+                                        const K2XConvertOptions* options)
 {
     const std::u16string temp = TempFolder();
     const std::u16string out = PathOf("out.zvs");
+    if (options != nullptr) {
+        return K2X_ConvertWithOptions(modelPath.c_str(), temp.c_str(), out.c_str(), partsName, options);
+    }
     return K2X_Convert(modelPath.c_str(), temp.c_str(), out.c_str(), partsName);
+}
+
+std::vector<std::uint8_t> ConversionRun::Output() const
+{
+    std::ifstream in(m_folder / "out.zvs", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 zvs::File ConversionRun::Read() const

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ZvsReader.h"
+#include "convert/K2XOptions.h"
 #include "sketchup/Model.h"
 
 #include <cstdint>
@@ -30,8 +31,12 @@ public:
     // Converts the model into "out.zvs" with the given parts name (null for
     // none); the result code.
     std::int32_t Convert(const sk::Model& model, const char16_t* partsName = u"SkpParts");
-    // Converts a model file written before into "out.zvs".
-    std::int32_t ConvertFile(const std::u16string& modelPath, const char16_t* partsName = u"P");
+    // Converts a model file written before into "out.zvs"; through the
+    // extended export when options are given.
+    std::int32_t ConvertFile(const std::u16string& modelPath, const char16_t* partsName = u"P",
+                             const K2XConvertOptions* options = nullptr);
+    // The bytes of "out.zvs".
+    std::vector<std::uint8_t> Output() const;
     // Reads "out.zvs" back; fails the test when it cannot be read.
     zvs::File Read() const;
 

@@ -60,16 +60,17 @@ void CheckExports(const std::wstring& folder)
     if (!library) {
         return;
     }
-    const std::map<std::string, WORD> expected = {{"K2X_Convert", 1}, {"mainImgSyn", 100}, {"ImgSyn_PngToBmp", 101}};
+    const std::map<std::string, WORD> expected = {
+        {"K2X_Convert", 1}, {"K2X_ConvertWithOptions", 2}, {"mainImgSyn", 100}, {"ImgSyn_PngToBmp", 101}};
     for (const auto& [name, ordinal] : expected) {
         const FARPROC byName = ::GetProcAddress(library, name.c_str());
         const FARPROC byOrdinal = ::GetProcAddress(library, MAKEINTRESOURCEA(ordinal));
         Check(byName != nullptr, "export found by name", name);
         Check(byName == byOrdinal, "same address by name and by ordinal", name + " @" + std::to_string(ordinal));
     }
-    Check(::GetProcAddress(library, MAKEINTRESOURCEA(2)) == nullptr, "ordinal 2 is not exported");
+    Check(::GetProcAddress(library, MAKEINTRESOURCEA(3)) == nullptr, "ordinal 3 is not exported");
 
-    // The export table itself: these three names at these ordinals, nothing else.
+    // The export table itself: these four names at these ordinals, nothing else.
     const BYTE* base = ImageBase(library);
     const IMAGE_DATA_DIRECTORY& directory = NtHeaders(base)->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
     const auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + directory.VirtualAddress);
@@ -82,7 +83,7 @@ void CheckExports(const std::wstring& folder)
     for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
         found[reinterpret_cast<const char*>(base + names[i])] = static_cast<WORD>(exports->Base + nameOrdinals[i]);
     }
-    Check(found == expected, "exactly K2X_Convert @1, mainImgSyn @100, ImgSyn_PngToBmp @101 by name");
+    Check(found == expected, "exactly K2X_Convert @1, K2X_ConvertWithOptions @2, mainImgSyn @100, ImgSyn_PngToBmp @101 by name");
     DWORD entries = 0;
     for (DWORD i = 0; i < exports->NumberOfFunctions; ++i) {
         entries += functions[i] != 0;
