@@ -60,6 +60,9 @@ void CK2XCommandLineInfo::ReadIniFile(std::u16string_view path)
     ReadIniKey(path, u"zvs", m_params.m_strZvsPath);
     ReadIniKey(path, u"PartsName", m_params.m_strPartsName);
     m_params.m_strPartsName = platform::ParameterText(m_params.m_strPartsName);
+    std::u16string inherit;
+    ReadIniKey(path, u"InheritMaterials", inherit);
+    m_params.m_bInheritMaterials = inherit == u"1";
 }
 
 void ParseCommandLine(CK2XCommandLineInfo& info, const std::vector<std::u16string>& parameters)

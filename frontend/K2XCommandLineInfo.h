@@ -16,7 +16,8 @@ public:
     void ParseParam(std::u16string_view param);
 
     // Section "Trivane": "TempPath", "skp", "zvs", "PartsName"; a key that is
-    // missing or empty leaves its field as it was.
+    // missing or empty leaves its field as it was. "InheritMaterials=1" asks
+    // for inherited materials.
     void ReadIniFile(std::u16string_view path);
 
     CK2XParams m_params;

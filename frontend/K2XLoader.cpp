@@ -13,11 +13,14 @@ void CK2XLoader::Bind()
         m_hModule = platform::OpenLibrary(platform::SharedLibraryFileName(kConverterLibraryName));
     }
     m_pfnConvert = reinterpret_cast<K2XConvertFunc>(platform::FindSymbol(m_hModule, "K2X_Convert"));
+    m_pfnConvertWithOptions =
+        reinterpret_cast<K2XConvertWithOptionsFunc>(platform::FindSymbol(m_hModule, "K2X_ConvertWithOptions"));
 }
 
 void CK2XLoader::Release()
 {
     m_pfnConvert = nullptr;
+    m_pfnConvertWithOptions = nullptr;
     if (m_hModule) {
         platform::CloseLibrary(m_hModule);
         m_hModule = nullptr;
@@ -41,6 +44,11 @@ std::int32_t CK2XLoader::Convert()
         return kResultMissingPath;
     }
     // The call order differs from the field order of the parameters.
+    if (m_params.m_bInheritMaterials && m_pfnConvertWithOptions) {
+        const K2XConvertOptions options{sizeof(K2XConvertOptions), K2X_INHERIT_MATERIALS, nullptr, nullptr, nullptr};
+        return m_pfnConvertWithOptions(m_params.m_strSkpPath.c_str(), m_params.m_strTempPath.c_str(),
+                                       m_params.m_strZvsPath.c_str(), m_params.m_strPartsName.c_str(), &options);
+    }
     return m_pfnConvert(m_params.m_strSkpPath.c_str(), m_params.m_strTempPath.c_str(),
                         m_params.m_strZvsPath.c_str(), m_params.m_strPartsName.c_str());
 }

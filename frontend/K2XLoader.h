@@ -2,6 +2,7 @@
 // loads it by file name and finds K2X_Convert by name.
 #pragma once
 
+#include "convert/K2XOptions.h"
 #include "frontend/K2XParams.h"
 #include "platform/DynamicLibrary.h"
 
@@ -12,6 +13,10 @@
 extern "C" {
 using K2XConvertFunc = std::int32_t (*)(const char16_t* skpPath, const char16_t* tempPath,
                                          const char16_t* zvsPath, const char16_t* partsName);
+// The same with options; libraries before it lack this export.
+using K2XConvertWithOptionsFunc = std::int32_t (*)(const char16_t* skpPath, const char16_t* tempPath,
+                                                    const char16_t* zvsPath, const char16_t* partsName,
+                                                    const K2XConvertOptions* options);
 }
 
 // The converter library's bare name; the platform adds its own prefix and suffix.
@@ -29,7 +34,8 @@ public:
     ~CK2XLoader(); // releases a library still held
 
     // Loads the converter library unless it is loaded already and looks up
-    // K2X_Convert. Failures are not reported here: they leave nulls.
+    // K2X_Convert and K2X_ConvertWithOptions. Failures are not reported
+    // here: they leave nulls.
     void Bind();
     void Release();
 
@@ -37,10 +43,13 @@ public:
     // both the model path and the output path are set.
     bool CanConvert();
 
-    // -997 when not bound, -999 when CanConvert says no, else the converter's result.
+    // -997 when not bound, -999 when CanConvert says no, else the converter's
+    // result. Inherited materials go through the extended export; a library
+    // without it converts as K2X_Convert does.
     std::int32_t Convert();
 
     CK2XParams m_params;
     platform::LibraryHandle m_hModule = nullptr;
     K2XConvertFunc m_pfnConvert = nullptr;
+    K2XConvertWithOptionsFunc m_pfnConvertWithOptions = nullptr;
 };

@@ -174,6 +174,27 @@ TEST_F(TrivaneConversion, TextureFailureInANestedGroupIsTheExitStatus)
     }
 }
 
+// "InheritMaterials=1" in the INI file binds the extended export: a painted
+// group's plain face takes the paint; any other value leaves it plain.
+TEST_F(TrivaneConversion, IniFileAsksForInheritedMaterials)
+{
+    std::ofstream(m_work / "painted.json")
+        << R"({"materials": [{"name": "Red", "color": [200, 0, 0]}], "entities": {"groups": [{"material": "Red",
+               "entities": {"faces": [{"outer": [[0,0,0],[1,0,0],[1,1,0],[0,1,0]]}]}}]}})";
+    for (const char* value : {"1", "0", "yes"}) {
+        SCOPED_TRACE(value);
+        std::ofstream(m_work / "painted.ini") << "[Trivane]\nskp=" << Utf8Of(m_work / "painted.json")
+                                              << "\nzvs=" << Utf8Of(m_work / "painted.zvs")
+                                              << "\nInheritMaterials=" << value << "\n";
+        const ProgramOutput run = Run({Utf8Of(m_work / "painted.ini")});
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        zvs::File file;
+        std::string error;
+        ASSERT_TRUE(zvs::ReadZvsFile((m_work / "painted.zvs").string(), file, &error)) << error;
+        EXPECT_EQ(file.colors.size(), std::string(value) == "1" ? 1u : 0u);
+    }
+}
+
 TEST_F(TrivaneConversion, ConvertsTheExampleThroughAnIniFile)
 {
     // Only the paths in the INI file: the system's temporary folder and the

@@ -211,6 +211,8 @@ TEST_F(TrivaneProgram, ReadsTheIniFile)
     WriteFile(m_work / "paths.INI", "; only the paths\n[ trivane ]\n  SKP = \"a model.skp\"\nzvs=o.zvs\n");
     WriteFile(m_work / "noOutput.ini", "[Trivane]\nskp=m.skp\nzvs=\n");
     WriteFile(m_work / "otherSection.ini", "[Other]\nskp=m.skp\nzvs=o.zvs\n");
+    // The stand-in has no extended export: K2X_Convert is called all the same.
+    WriteFile(m_work / "inherit.ini", "[Trivane]\nskp=m.skp\nzvs=o.zvs\nInheritMaterials=1\n");
     const struct {
         std::vector<std::string> arguments;
         std::int32_t result;
@@ -224,6 +226,9 @@ TEST_F(TrivaneProgram, ReadsTheIniFile)
          0,
          {{"skp", "m.skp"}, {"temp", "t2/"}, {"zvs", "o2.zvs"}, {"parts", "Root2"}}},
         {{Utf8Of(m_work / "full.ini")}, 0, {{"skp", "m.skp"}, {"temp", "/t/"}, {"zvs", "o.zvs"}, {"parts", "Root"}}},
+        {{Ini("inherit.ini")},
+         0,
+         {{"skp", "m.skp"}, {"temp", SystemTemp()}, {"zvs", "o.zvs"}, {"parts", "SkpParts"}}},
         {{Ini("noOutput.ini")}, -999, {}},
         {{Ini("otherSection.ini")}, -999, {}},
         {{Ini("missing.ini")}, -999, {}},
