@@ -12,14 +12,19 @@ const char16_t kUsageText[] =
     u"An empty TEMPFOLDER means the system's; PARTSNAME defaults to SkpParts.\n"
     u"The exit status is the conversion's result (0 on success).\n";
 
-void CTrivaneApp::InitInstance(const std::vector<std::u16string>& parameters)
+void CTrivaneApp::InitInstance(const std::vector<std::u16string>& parameters, DialogRunner runDialog)
 {
     CK2XCommandLineInfo commandLine;
     ParseCommandLine(commandLine, parameters);
     m_loader.Bind();
     m_loader.m_params = commandLine.m_params;
     if (commandLine.m_nParamCount == 0) {
-        platform::WriteConsole(kUsageText);
+        // Whatever happens in the dialog, the program then ends with 0.
+        if (runDialog) {
+            runDialog(m_loader);
+        } else {
+            platform::WriteConsole(kUsageText);
+        }
         return;
     }
     m_nResult = m_loader.Convert();

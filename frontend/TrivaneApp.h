@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+// Shows the conversion dialog on the program's loader until the user closes it.
+using DialogRunner = void (*)(CK2XLoader& loader);
+
 class CTrivaneApp {
 public:
-    // Any parameter at all selects batch mode; without parameters the usage
-    // text is printed (the dialog takes this place in the desktop build).
-    void InitInstance(const std::vector<std::u16string>& parameters);
+    // Any parameter at all selects batch mode. Without parameters the dialog
+    // runs, or where there is none the usage text is printed.
+    void InitInstance(const std::vector<std::u16string>& parameters, DialogRunner runDialog = nullptr);
 
     // Releases the library and returns the process exit code.
     std::int32_t ExitInstance();

@@ -2,6 +2,7 @@
 // that started from Explorer it opens no console; the rest is the program
 // logic that the Linux main shares.
 #include "frontend/TrivaneApp.h"
+#include "frontend/TrivaneDlg.h"
 #include "platform/CommandLine.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -52,7 +53,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
     HookUpStandardStreams();
     CTrivaneApp app;
-    app.InitInstance(platform::ProgramParameters());
+    app.InitInstance(platform::ProgramParameters(), RunConversionDialog);
     // Windows keeps all 32 bits of the exit code: -995 arrives as -995.
     return app.ExitInstance();
 }

@@ -107,6 +107,9 @@ protected:
 
 TEST_F(TrivaneProgram, WithoutParametersPrintsUsageAndExitsZero)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Trivane.exe opens its dialog without parameters; windows.program and dialog.window close it";
+#endif
     Install(STUB_CONVERTER);
     const ProgramOutput run = Run({}, "-995");
     EXPECT_EQ(run.exitStatus, 0);
@@ -277,8 +280,11 @@ TEST_F(TrivaneProgram, WithoutTheLibraryEndsWith997)
     const ProgramOutput run = Run({"m.skp", "t/", "o.zvs", "Root"});
     EXPECT_EQ(run.exitStatus, ExpectedExitStatus(-997));
     EXPECT_EQ(run.err.rfind("trivane: -997: ", 0), 0u) << run.err;
-    // Without parameters the missing library is no failure.
+#if !defined(_WIN32)
+    // Without parameters the missing library is no failure (on Windows the
+    // dialog opens: dialog.window).
     EXPECT_EQ(Run({}).exitStatus, 0);
+#endif
 }
 
 TEST_F(TrivaneProgram, WithoutTheEntryPointEndsWith997)

@@ -1,6 +1,7 @@
 #include "ChildProcess.h"
 
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace {
@@ -32,7 +33,8 @@ void ReadAll(HANDLE from, std::string& into)
 
 struct WindowSearch {
     DWORD processId;
-    bool found;
+    HWND found; // a visible top-level window of the process
+    HWND dialog; // a visible dialog among them
 };
 
 BOOL CALLBACK NoteWindowOfProcess(HWND window, LPARAM data)
@@ -41,23 +43,38 @@ BOOL CALLBACK NoteWindowOfProcess(HWND window, LPARAM data)
     DWORD owner = 0;
     ::GetWindowThreadProcessId(window, &owner);
     if (owner == search->processId && ::IsWindowVisible(window)) {
-        search->found = true;
-        return FALSE;
+        search->found = window;
+        wchar_t name[16] = {};
+        if (::GetClassNameW(window, name, 16) && std::wstring(name) == L"#32770") {
+            search->dialog = window;
+            return FALSE;
+        }
     }
     return TRUE;
 }
 
-bool HasVisibleWindow(DWORD processId)
+WindowSearch VisibleWindows(DWORD processId)
 {
-    WindowSearch search = {processId, false};
+    WindowSearch search = {processId, nullptr, nullptr};
     ::EnumWindows(NoteWindowOfProcess, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return search;
 }
 
 } // namespace
 
+bool CanMakeWindows()
+{
+    const HWND window =
+        ::CreateWindowExW(0, L"STATIC", L"probe", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    if (!window) {
+        return false;
+    }
+    ::DestroyWindow(window);
+    return true;
+}
+
 ChildRun RunChild(const std::wstring& program, const std::wstring& commandLine, const std::wstring& workingFolder,
-                  ChildStreams streams, DWORD timeoutMilliseconds)
+                  ChildStreams streams, DWORD timeoutMilliseconds, ChildDialogs dialogs)
 {
     ChildRun run;
     Pipe output;
@@ -83,7 +100,13 @@ ChildRun RunChild(const std::wstring& program, const std::wstring& commandLine, 
         std::thread errorReader(ReadAll, error.read, std::ref(run.error));
         const ULONGLONG deadline = ::GetTickCount64() + timeoutMilliseconds;
         for (;;) {
-            run.showedWindow = run.showedWindow || HasVisibleWindow(process.dwProcessId);
+            const WindowSearch windows = VisibleWindows(process.dwProcessId);
+            run.showedWindow = run.showedWindow || windows.found;
+            if (windows.dialog && dialogs == ChildDialogs::Close) {
+                // Posted: the dialog may be busy, and it answers when it can.
+                ::PostMessageW(windows.dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                run.closedDialog = true;
+            }
             if (::WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0) {
                 run.endedByItself = true;
                 break;

@@ -17,13 +17,23 @@ struct ChildRun {
     std::string output; // standard output
     std::string error;  // standard error
     bool showedWindow = false; // a visible top-level window of the child existed at some point
+    bool closedDialog = false; // a dialog of the child was closed as by its Close button
 };
 
 // Which standard streams the child gets: both on pipes, or only standard
 // error (it then has no standard output of its own).
 enum class ChildStreams { OutputAndError, ErrorOnly };
 
+// What the parent does when the child shows a dialog: leave it, or press its
+// Close button (a cancel command) as a user would.
+enum class ChildDialogs { Leave, Close };
+
 // The command line goes to the child exactly as given, program name included;
 // the child inherits this process's environment and starts in workingFolder.
 ChildRun RunChild(const std::wstring& program, const std::wstring& commandLine, const std::wstring& workingFolder,
-                  ChildStreams streams = ChildStreams::OutputAndError, DWORD timeoutMilliseconds = 60000);
+                  ChildStreams streams = ChildStreams::OutputAndError, DWORD timeoutMilliseconds = 60000,
+                  ChildDialogs dialogs = ChildDialogs::Leave);
+
+// Whether this session can make windows at all: under Wine without a display
+// it cannot, so no child's window could be seen either.
+bool CanMakeWindows();

@@ -177,8 +177,12 @@ void CheckExitCode(const Run& run, int expected, const char* what)
 void CheckProgramRuns(const std::wstring& folder)
 {
     const std::wstring program = folder + L"Trivane.exe";
-    // No parameters: nothing to do until there is a dialog, and no failure.
-    const Run quiet = RunProgram(program, L"", folder);
+    // No parameters: the dialog, where windows can be made; closed, the
+    // program ends with 0 and nothing on standard error.
+    const ChildRun quiet = RunChild(program, L"\"" + program + L"\"", folder, ChildStreams::ErrorOnly, 60000,
+                                    ChildDialogs::Close);
+    Check(quiet.endedByItself, "no parameters: the program ends once its dialog is closed");
+    Check(quiet.closedDialog == CanMakeWindows(), "no parameters: the dialog opens where windows can be made");
     Check(quiet.exitCode == 0, "no parameters: exit code 0", std::to_string(static_cast<int>(quiet.exitCode)));
     Check(quiet.error.empty(), "no parameters: nothing on standard error", quiet.error);
 

@@ -175,7 +175,8 @@ protected:
     // whose %P% is that program, from the work folder; the stand-in returns
     // stubResult. Answers the run and the converter calls it recorded.
     static std::pair<ChildRun, std::vector<Call>> RunCopy(const std::wstring& folder, const std::wstring& lineTemplate,
-                                                          const wchar_t* stubResult = nullptr)
+                                                          const wchar_t* stubResult = nullptr,
+                                                          ChildDialogs dialogs = ChildDialogs::Leave)
     {
         const fs::path program = *s_root / folder / L"Trivane.exe";
         const fs::path record = *s_root / L"record.txt";
@@ -184,7 +185,8 @@ protected:
         ::SetEnvironmentVariableW(L"TRIVANE_STUB_RECORD", record.c_str());
         ::SetEnvironmentVariableW(L"TRIVANE_STUB_RESULT", stubResult);
         const std::wstring line = Expand(lineTemplate, {{L"P", program.wstring()}});
-        const ChildRun run = RunChild(program.wstring(), line, (*s_root / L"work").wstring());
+        const ChildRun run = RunChild(program.wstring(), line, (*s_root / L"work").wstring(),
+                                      ChildStreams::OutputAndError, 60000, dialogs);
         ::SetEnvironmentVariableW(L"TRIVANE_STUB_RESULT", nullptr);
         return {run, ReadCalls(record)};
     }
@@ -255,7 +257,6 @@ TEST_F(TrivaneProcess, RawCommandLinesAndIniFiles)
          LR"("%P%" "-m.skp" "/T\" "--o.zvs" "/Root" "Fifth")", 0, Arguments{L"m.skp", LR"(T\)", L"-o.zvs", L"Root"}},
         {"one argument: the model alone has no output", LR"("%P%" "m.skp")", -999, std::nullopt},
         {"one empty quoted argument is still a parameter: batch mode", LR"("%P%" "")", -999, std::nullopt},
-        {"two empty quoted arguments vanish: no parameter at all", LR"("%P%" "" "")", 0, std::nullopt},
         {"one argument follows the platform's rules: quotes inside a word join it",
          LR"("%P%" %D%with" "blank\job.ini)", 0, Arguments{L"blank.skp", L"%T%", L"blank.zvs", L"SkpParts"}},
         {"one argument: a flag before a full path ending in upper-case INI", LR"("%P%" -%D%upper.INI)", 0,
@@ -329,17 +330,21 @@ TEST_F(TrivaneProcess, FindsTheLibraryBesideTheProgramFirstThenThroughPath)
     EXPECT_EQ(static_cast<std::int32_t>(beside.exitCode), -997);
 }
 
-// Without a display (Wine with no X server) no program can make a window, so
-// none could be seen either.
-bool CanMakeWindows()
+// No parameter at all, even when empty quoted arguments vanished: the dialog
+// opens (where windows can be made), and closing it ends the program with 0.
+TEST_F(TrivaneProcess, WithoutParametersTheDialogOpensAndCloseEndsWith0)
 {
-    const HWND window = ::CreateWindowExW(0, L"STATIC", L"probe", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                                          nullptr, nullptr);
-    if (!window) {
-        return false;
+    const bool windows = CanMakeWindows();
+    for (const wchar_t* line : {LR"("%P%")", LR"("%P%" "" "")"}) {
+        SCOPED_TRACE(Utf8(line));
+        const auto [run, calls] = RunCopy(L"stub", line, nullptr, ChildDialogs::Close);
+        ASSERT_TRUE(run.started);
+        EXPECT_TRUE(run.endedByItself);
+        EXPECT_EQ(run.closedDialog, windows) << "the dialog opened where windows can be made";
+        EXPECT_EQ(run.exitCode, 0u);
+        EXPECT_EQ(run.error, "");
+        EXPECT_TRUE(calls.empty()) << "the converter is not called";
     }
-    ::DestroyWindow(window);
-    return true;
 }
 
 TEST_F(TrivaneProcess, OpensNoWindowInBatchMode)
