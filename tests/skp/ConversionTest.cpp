@@ -307,32 +307,44 @@ TEST(Converted, DamagedFileEndsTheProgramWithTheLoadFailure)
     fs::remove_all(folder);
 }
 
-// Painted instances of a real file: with InheritMaterials=1 their plain faces
-// take the paint (the table's 13 painted instances hold every face of it);
-// without it the file has no colour or texture at all.
+// Painted instances and groups of real files, one of each container: with
+// InheritMaterials=1 their plain faces take the paint (the table's 13 painted
+// instances hold every face of it), without it they stay plain.
 TEST(Converted, PaintedInstancesColourTheirFacesWhenInheriting)
 {
-    const std::string name = "ocl_table_2017.skp";
-    if (!fs::exists(fs::path(skptest::WorldFolder()) / name)) {
-        GTEST_SKIP() << "users' .skp files are not available";
+    struct Case {
+        const char* name;
+        std::size_t colours[2];  // without, with the option
+        std::size_t textures[2];
+    };
+    const Case cases[] = {
+        {"ocl_table_2017.skp", {0, 1}, {0, 1}},  // legacy
+        {"afochka_final.skp", {13, 22}, {5, 10}}, // 2021+
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!fs::exists(fs::path(skptest::WorldFolder()) / c.name)) {
+            GTEST_SKIP() << "users' .skp files are not available";
+        }
+        fs::path folder = fs::temp_directory_path() / ("skp_conversion_" + std::to_string(::getpid()) + "_painted");
+        fs::remove_all(folder);
+        fs::create_directories(folder / "temp");
+        for (const int inherit : {0, 1}) {
+            SCOPED_TRACE(inherit);
+            std::ofstream(folder / "job.ini") << "[Trivane]\nskp=" << Utf8Of(fs::path(skptest::WorldFolder()) / c.name)
+                                              << "\nTempPath=" << Utf8Of(folder / "temp" / "") << "\nzvs="
+                                              << Utf8Of(folder / "out.zvs") << "\nInheritMaterials=" << inherit << "\n";
+            const ProgramOutput run =
+                RunProgram(TRIVANE_PROGRAM, {Utf8Of(folder / "job.ini")}, folder, {}, Quoting::PlainQuotes);
+            ASSERT_EQ(run.exitStatus, 0) << run.err;
+            zvs::File file;
+            std::string error;
+            ASSERT_TRUE(zvs::ReadZvsFile(Utf8Of(folder / "out.zvs"), file, &error)) << error;
+            EXPECT_EQ(file.colors.size(), c.colours[inherit]);
+            EXPECT_EQ(file.textures.size(), c.textures[inherit]);
+        }
+        fs::remove_all(folder);
     }
-    fs::path folder = fs::temp_directory_path() / ("skp_conversion_" + std::to_string(::getpid()) + "_painted");
-    fs::remove_all(folder);
-    fs::create_directories(folder / "temp");
-    for (const bool inherit : {false, true}) {
-        SCOPED_TRACE(inherit);
-        std::ofstream(folder / "job.ini") << "[Trivane]\nskp=" << Utf8Of(fs::path(skptest::WorldFolder()) / name)
-                                          << "\nTempPath=" << Utf8Of(folder / "temp" / "") << "\nzvs="
-                                          << Utf8Of(folder / "out.zvs") << "\nInheritMaterials=" << inherit << "\n";
-        const ProgramOutput run =
-            RunProgram(TRIVANE_PROGRAM, {Utf8Of(folder / "job.ini")}, folder, {}, Quoting::PlainQuotes);
-        ASSERT_EQ(run.exitStatus, 0) << run.err;
-        zvs::File file;
-        std::string error;
-        ASSERT_TRUE(zvs::ReadZvsFile(Utf8Of(folder / "out.zvs"), file, &error)) << error;
-        EXPECT_EQ(file.colors.size() + file.textures.size(), inherit ? 2u : 0u);
-    }
-    fs::remove_all(folder);
 }
 
 TEST(Converted, ComponentInstancesOfA2021FileBringTheirFaces)
