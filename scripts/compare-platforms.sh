@@ -73,8 +73,14 @@ for model in "${models[@]}"; do
   linux_status=$?
   # The program splits its raw command line at double quotes, as a user's
   # shell or shortcut writes it; run_command_line hands the line over as is.
-  timeout 600 "$wine" "$windows_bin/run_command_line.exe" "\"$(windows_path "$windows_bin/Trivane.exe")\" \"$(windows_path "$model_abs")\" \"$windows_temp\" \"$(windows_path "$case_dir/win.zvs")\"" >/dev/null 2>"$case_dir/win.err"
-  windows_status=$?
+  # Wine now and then fails to start a process at all (error 1359); that
+  # says nothing of the program, so such a start is tried again.
+  for attempt in 1 2 3; do
+    timeout 600 "$wine" "$windows_bin/run_command_line.exe" "\"$(windows_path "$windows_bin/Trivane.exe")\" \"$(windows_path "$model_abs")\" \"$windows_temp\" \"$(windows_path "$case_dir/win.zvs")\"" >/dev/null 2>"$case_dir/win.err"
+    windows_status=$?
+    grep -q '^run_command_line: cannot start the program' "$case_dir/win.err" || break
+    echo "compare-platforms: Wine could not start Trivane.exe (try $attempt): $(cat "$case_dir/win.err")"
+  done
   set -e
 
   linux_code=$(result_code "$case_dir/linux.err")
