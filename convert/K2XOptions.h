@@ -9,6 +9,27 @@
 extern "C" {
 typedef void (*K2XProgressFunc)(void* user, std::uint64_t facesDone, std::uint64_t facesTotal);
 
+// Something the conversion left out or changed on the way, told as it
+// happens. `subject` names what it concerns (an element's or tag's name, a
+// material, an image file; UTF-16, may be empty) and lives only during the
+// call; the four sizes are set for K2X_NOTICE_TEXTURE_SCALED only.
+struct K2XNotice {
+    std::uint32_t kind;  // K2X_NOTICE_*
+    const char16_t* subject;
+    std::int32_t fromWidth, fromHeight, toWidth, toHeight;
+};
+typedef void (*K2XNoticeFunc)(void* user, const K2XNotice* notice);
+
+// What the written scene holds, filled when the conversion ends (also after
+// a failure that still saved a scene; all zero when none was saved).
+struct K2XConvertCounts {
+    std::uint64_t parts;      // frames, the root part included
+    std::uint64_t meshes;
+    std::uint64_t triangles;
+    std::uint64_t colours;    // materials written as plain colours
+    std::uint64_t textures;   // materials written with a bitmap
+};
+
 struct K2XConvertOptions {
     std::uint32_t size;   // sizeof (K2XConvertOptions) as the caller knows it
     std::uint32_t flags;  // K2X_INHERIT_MATERIALS
@@ -18,9 +39,21 @@ struct K2XConvertOptions {
     void* progressUser;
     // The conversion stops with -987 once this points to 1; may be null.
     const volatile std::uint8_t* cancel;
+    // Told of each K2XNotice; may be null.
+    K2XNoticeFunc notice;
+    void* noticeUser;
+    // Filled at the end when not null.
+    K2XConvertCounts* counts;
 };
 }
 
 // A face side without a material of its own takes the paint of the nearest
 // enclosing instance or group that has one.
 inline constexpr std::uint32_t K2X_INHERIT_MATERIALS = 1;
+
+inline constexpr std::uint32_t K2X_NOTICE_HIDDEN_ELEMENT = 1;     // hidden, left out
+inline constexpr std::uint32_t K2X_NOTICE_HIDDEN_TAG = 2;         // on a hidden tag (layer), left out
+inline constexpr std::uint32_t K2X_NOTICE_UNUSABLE_ELEMENT = 3;   // the model reader could not use it
+inline constexpr std::uint32_t K2X_NOTICE_TEXTURE_SCALED = 4;     // bitmap scaled from..to
+inline constexpr std::uint32_t K2X_NOTICE_ALPHA_COLOUR_KEY = 5;   // transparency turned into a colour key
+inline constexpr std::uint32_t K2X_NOTICE_IMAGE_UNSUPPORTED = 6;  // an image kind the converter cannot read

@@ -45,7 +45,7 @@ std::int32_t CK2XLoader::Convert()
     }
     // The call order differs from the field order of the parameters.
     if (m_params.m_bInheritMaterials && m_pfnConvertWithOptions) {
-        const K2XConvertOptions options{sizeof(K2XConvertOptions), K2X_INHERIT_MATERIALS, nullptr, nullptr, nullptr};
+        const K2XConvertOptions options{sizeof(K2XConvertOptions), K2X_INHERIT_MATERIALS, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
         return m_pfnConvertWithOptions(m_params.m_strSkpPath.c_str(), m_params.m_strTempPath.c_str(),
                                        m_params.m_strZvsPath.c_str(), m_params.m_strPartsName.c_str(), &options);
     }

@@ -116,7 +116,7 @@ TEST_F(ExtendedExport, ProgressRisesToTheFacesOfTheWalk)
 {
     const std::u16string model = WriteModel();
     Reports reports;
-    const K2XConvertOptions options{sizeof(K2XConvertOptions), 0, Record, &reports, nullptr};
+    const K2XConvertOptions options{sizeof(K2XConvertOptions), 0, Record, &reports, nullptr, nullptr, nullptr, nullptr};
     ASSERT_EQ(Convert(model, &options), k2x::kOk);
     ASSERT_FALSE(reports.calls.empty());
     EXPECT_LE(reports.calls.size(), 300u);
@@ -132,12 +132,12 @@ TEST_F(ExtendedExport, ProgressRisesToTheFacesOfTheWalk)
     // Progress and inheriting together; a structure that ends before the
     // progress fields reports nothing.
     reports.calls.clear();
-    const K2XConvertOptions both{sizeof(K2XConvertOptions), K2X_INHERIT_MATERIALS, Record, &reports, nullptr};
+    const K2XConvertOptions both{sizeof(K2XConvertOptions), K2X_INHERIT_MATERIALS, Record, &reports, nullptr, nullptr, nullptr, nullptr};
     ASSERT_EQ(Convert(model, &both), k2x::kOk);
     EXPECT_EQ(reports.calls.back().first, 945u);
     EXPECT_FALSE(m_run.Read().colors.empty());
     reports.calls.clear();
-    const K2XConvertOptions shortOne{8, 0, Record, &reports, nullptr};
+    const K2XConvertOptions shortOne{8, 0, Record, &reports, nullptr, nullptr, nullptr, nullptr};
     ASSERT_EQ(Convert(model, &shortOne), k2x::kOk);
     EXPECT_TRUE(reports.calls.empty());
 }
@@ -146,7 +146,7 @@ TEST_F(ExtendedExport, CancelStopsWith987)
 {
     const std::u16string model = WriteModel();
     volatile std::uint8_t cancel = 1;
-    const K2XConvertOptions before{sizeof(K2XConvertOptions), 0, nullptr, nullptr, &cancel};
+    const K2XConvertOptions before{sizeof(K2XConvertOptions), 0, nullptr, nullptr, &cancel, nullptr, nullptr, nullptr};
     EXPECT_EQ(Convert(model, &before), k2x::kCancelled);
     const zvs::File nothing = m_run.Read();
     ASSERT_EQ(nothing.parts.size(), 1u);
@@ -157,7 +157,7 @@ TEST_F(ExtendedExport, CancelStopsWith987)
     cancel = 0;
     Reports reports;
     reports.cancel = &cancel;
-    const K2XConvertOptions midway{sizeof(K2XConvertOptions), 0, Record, &reports, &cancel};
+    const K2XConvertOptions midway{sizeof(K2XConvertOptions), 0, Record, &reports, &cancel, nullptr, nullptr, nullptr};
     EXPECT_EQ(Convert(model, &midway), k2x::kCancelled);
     ASSERT_FALSE(reports.calls.empty());
     EXPECT_LT(reports.calls.back().first, 945u);

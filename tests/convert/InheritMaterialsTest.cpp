@@ -14,7 +14,7 @@
 namespace convert_test {
 namespace {
 
-constexpr K2XConvertOptions kInherit{sizeof(K2XConvertOptions), K2X_INHERIT_MATERIALS, nullptr, nullptr, nullptr};
+constexpr K2XConvertOptions kInherit{sizeof(K2XConvertOptions), K2X_INHERIT_MATERIALS, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 sk::Group PaintedGroup(sk::Index entities, sk::Index paint, sk::Transform transform = sk::kIdentityTransform)
 {
@@ -242,11 +242,11 @@ TEST(InheritMaterials, WithoutTheOptionPaintChangesNothing)
     const std::vector<std::uint8_t> want = run.Output();
     ASSERT_EQ(run.ConvertFile(paintedPath), k2x::kOk);
     EXPECT_TRUE(run.Output() == want);
-    const K2XConvertOptions none{sizeof(K2XConvertOptions), 0, nullptr, nullptr, nullptr};
+    const K2XConvertOptions none{sizeof(K2XConvertOptions), 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     ASSERT_EQ(run.ConvertFile(paintedPath, u"P", &none), k2x::kOk);
     EXPECT_TRUE(run.Output() == want);
     // A structure too short to hold the flags has none.
-    const K2XConvertOptions shortOne{4, K2X_INHERIT_MATERIALS, nullptr, nullptr, nullptr};
+    const K2XConvertOptions shortOne{4, K2X_INHERIT_MATERIALS, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     ASSERT_EQ(run.ConvertFile(paintedPath, u"P", &shortOne), k2x::kOk);
     EXPECT_TRUE(run.Output() == want);
     ASSERT_EQ(run.ConvertFile(paintedPath, u"P", &kInherit), k2x::kOk);
