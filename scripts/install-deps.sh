@@ -17,3 +17,9 @@ apt-get install -y -qq --no-install-recommends \
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
   binutils-mingw-w64-x86-64 mingw-w64-tools libz-mingw-w64-dev \
   wine64 xvfb dpkg-dev xz-utils >/dev/null
+# The Linux dialog (GTK 3), the batch program's argument parser and GNU
+# parallel, and what drives and photographs the dialogs under Xvfb: xdotool,
+# ImageMagick and a Japanese font.
+apt-get install -y -qq --no-install-recommends \
+  libgtk-3-dev libcli11-dev parallel \
+  xdotool imagemagick fonts-ipafont-gothic xauth >/dev/null
