@@ -197,6 +197,14 @@ protected:
     std::wstring Convert() const
     {
         Press(m_dialog, IDOK);
+        return AnswerMessageBox([](HWND box) { Press(box, IDOK); });
+    }
+
+    // Reads the message box that Convert opened, checks its look and closes
+    // it with `answer`; its text.
+    template <class Answer>
+    std::wstring AnswerMessageBox(Answer answer) const
+    {
         const HWND box = WaitForDialog(m_dialog, L"Trivane");
         if (!box) {
             ADD_FAILURE() << "no message box after Convert";
@@ -215,7 +223,7 @@ protected:
             }
         }
         EXPECT_EQ(buttons, 1) << "the message box has one button";
-        Press(box, IDOK);
+        answer(box);
         EXPECT_TRUE(WaitUntilGone(box)) << "OK closes the message box";
         return text;
     }
@@ -224,7 +232,12 @@ protected:
     void CloseAndExpectExitCode0()
     {
         Press(m_dialog, IDCANCEL);
-        ASSERT_EQ(::WaitForSingleObject(m_process.hProcess, 30000), WAIT_OBJECT_0) << "Close ends the program";
+        ExpectEndedWith0("Close");
+    }
+
+    void ExpectEndedWith0(const char* how)
+    {
+        ASSERT_EQ(::WaitForSingleObject(m_process.hProcess, 30000), WAIT_OBJECT_0) << how << " ends the program";
         DWORD exitCode = 1;
         ::GetExitCodeProcess(m_process.hProcess, &exitCode);
         EXPECT_EQ(exitCode, 0u);
@@ -235,6 +248,18 @@ protected:
     PROCESS_INFORMATION m_process = {};
     HWND m_dialog = nullptr;
 };
+
+// A key pressed and let go, as the keyboard would: it goes to the window
+// with the focus.
+void Key(WORD key)
+{
+    INPUT input[2] = {};
+    input[0].type = INPUT_KEYBOARD;
+    input[0].ki.wVk = key;
+    input[1] = input[0];
+    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(2, input, sizeof(INPUT));
+}
 
 INT_PTR CALLBACK IgnoreMessages(HWND, UINT, WPARAM, LPARAM)
 {
@@ -339,6 +364,42 @@ TEST_F(TrivaneDialog, ConvertsAsOftenAsPressedAndEndsWith0)
     Type(IDC_SKP_PATH, (m_root / L"missing.skp").wstring());
     EXPECT_EQ(Utf8(Convert()), Utf8(failed));
     CloseAndExpectExitCode0();
+}
+
+// Wine answers some messages only within the process that owns the window.
+bool UnderWine()
+{
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
+}
+
+TEST_F(TrivaneDialog, ShowsTheProgramsIcon)
+{
+    if (UnderWine()) {
+        CloseAndExpectExitCode0();
+        GTEST_SKIP() << "Wine does not pass WM_GETICON or WM_QUERYDRAGICON to another process";
+    }
+    // The program's icon in the caption and the task bar, and for dragging
+    // the minimised window.
+    const LRESULT big = ::SendMessageW(m_dialog, WM_GETICON, ICON_BIG, 0);
+    EXPECT_NE(big, 0);
+    EXPECT_NE(::SendMessageW(m_dialog, WM_GETICON, ICON_SMALL, 0), 0);
+    EXPECT_EQ(::SendMessageW(m_dialog, WM_QUERYDRAGICON, 0, 0), big);
+    CloseAndExpectExitCode0();
+}
+
+TEST_F(TrivaneDialog, EnterConvertsAndEscapeCloses)
+{
+    ::SetForegroundWindow(m_dialog);
+    // Enter in a field presses Convert, the default button; with nothing to
+    // convert the message is the failure's, and Enter answers it.
+    ::SendMessageW(m_dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(::GetDlgItem(m_dialog, IDC_SKP_PATH)), TRUE);
+    Key(VK_RETURN);
+    EXPECT_EQ(Utf8(AnswerMessageBox([](HWND) { Key(VK_RETURN); })), Utf8(Wide(m_texts->convertFailed)));
+
+    // Escape ends the program as Close does.
+    Key(VK_ESCAPE);
+    ExpectEndedWith0("Escape");
 }
 
 TEST_F(TrivaneDialog, BrowseOpensTheFileDialogWithItsTitle)
