@@ -34,19 +34,32 @@ shoot() { # language, locale
   "$wineserver" -k 2>/dev/null || true
   LC_ALL=$2 LANG=$2 "$wine" explorer /desktop=trivane-dialog,800x400 "$program" >/dev/null 2>&1 &
   local wine_pid=$!
-  # The desktop appears first, the dialog a moment later.
+  # The desktop appears first, the dialog a moment later: wait until two
+  # pictures a second apart show the same dialog.
   xdotool search --sync --limit 1 --name trivane-dialog >/dev/null
-  sleep 5
-  import -window root "$out/raw.png"
-  local background
-  background=$(convert "$out/raw.png" -format '%[pixel:p{799,399}]' info:)
-  # Only the dialog: the desktop around it is one colour, which -trim removes.
-  convert "$out/raw.png" -crop 800x400+0+0 +repage -bordercolor "$background" -border 1 -fuzz 1% -trim +repage \
-    "$out/dialog-windows-$1.png"
+  local picture=$out/dialog-windows-$1.png previous='' current
+  for _ in $(seq 60); do
+    sleep 1
+    import -window root "$out/raw.png"
+    local background
+    background=$(convert "$out/raw.png" -format '%[pixel:p{799,399}]' info:)
+    # Only the dialog: the desktop around it is one colour, which -trim removes.
+    convert "$out/raw.png" -crop 800x400+0+0 +repage -bordercolor "$background" -border 1 -fuzz 1% -trim +repage \
+      "$picture" 2>/dev/null
+    current=$(identify -format '%wx%h %#' "$picture")
+    if [ "${current%%x*}" -gt 100 ] && [ "$current" = "$previous" ]; then
+      break
+    fi
+    previous=$current
+  done
   rm -f "$out/raw.png"
+  if [ "$current" != "$previous" ] || [ "${current%%x*}" -le 100 ]; then
+    echo "dialog-screenshots: the $1 dialog did not appear" >&2
+    exit 1
+  fi
   "$wineserver" -k 2>/dev/null || true
   wait "$wine_pid" 2>/dev/null || true
-  echo "$out/dialog-windows-$1.png"
+  echo "$picture"
 }
 shoot en C.UTF-8
 shoot ja ja_JP.UTF-8
