@@ -70,7 +70,17 @@ ConstBgrRows RowsOf(const BgrImage& image)
     return {image.pixels.data(), static_cast<std::ptrdiff_t>(image.width) * 3, image.width, image.height};
 }
 
-std::int32_t Convert(const std::u16string& srcPath, const std::u16string& bmpPath)
+// The bitmap of a width x height image, noted in `changes`.
+bool WriteTextureBitmap(const ConstBgrRows& source, std::u16string_view path, TextureImageChanges& changes)
+{
+    changes.fromWidth = source.width;
+    changes.fromHeight = source.height;
+    changes.toWidth = TextureSide(source.width);
+    changes.toHeight = TextureSide(source.height);
+    return WriteScaledBitmap(source, changes.toWidth, changes.toHeight, path);
+}
+
+std::int32_t Convert(const std::u16string& srcPath, const std::u16string& bmpPath, TextureImageChanges& changes)
 {
     const auto bytes = platform::ReadWholeFile(srcPath, kMaxFileBytes);
     if (!bytes || SniffImageKind(*bytes) == ImageKind::Unknown) {
@@ -86,7 +96,7 @@ std::int32_t Convert(const std::u16string& srcPath, const std::u16string& bmpPat
     case Road::Unsupported:
         return IsDecodable(*bytes) ? kTextureUnsupportedKind : kTextureUndecodable;
     case Road::Png: {
-        const PackedDib packed = ReadPngToDib(*bytes, PngAlpha::ColourKey);
+        const PackedDib packed = ReadPngToDib(*bytes, PngAlpha::ColourKey, &changes.colourKey);
         if (!packed) {
             return IsDecodable(*bytes) ? kTexturePngFailed : kTextureUndecodable;
         }
@@ -98,8 +108,7 @@ std::int32_t Convert(const std::u16string& srcPath, const std::u16string& bmpPat
         const std::ptrdiff_t stride = (static_cast<std::ptrdiff_t>(width) * 3 + 3) & ~std::ptrdiff_t{3};
         // The packed rows are bottom-up: the top row is the last one.
         const ConstBgrRows rows{packed.get() + 40 + stride * (height - 1), -stride, width, height};
-        return WriteScaledBitmap(rows, TextureSide(width), TextureSide(height), bmpPath) ? kTextureFromPng
-                                                                                       : kTexturePngFailed;
+        return WriteTextureBitmap(rows, bmpPath, changes) ? kTextureFromPng : kTexturePngFailed;
     }
     case Road::Encode: {
         const auto decoded = DecodeImage(*bytes);
@@ -109,10 +118,7 @@ std::int32_t Convert(const std::u16string& srcPath, const std::u16string& bmpPat
         if (!IsBitmapDestination(bmpPath)) {
             return kTextureEncodeFailed;
         }
-        return WriteScaledBitmap(RowsOf(*decoded), TextureSide(decoded->width), TextureSide(decoded->height),
-                                 bmpPath)
-                   ? kTextureOk
-                   : kTextureEncodeFailed;
+        return WriteTextureBitmap(RowsOf(*decoded), bmpPath, changes) ? kTextureOk : kTextureEncodeFailed;
     }
     }
     return kTextureUndecodable;
@@ -129,10 +135,13 @@ std::int32_t TextureSide(std::int32_t side)
     return result;
 }
 
-std::int32_t ConvertTextureImage(std::u16string srcPath, std::u16string bmpPath)
+std::int32_t ConvertTextureImage(std::u16string srcPath, std::u16string bmpPath, TextureImageChanges* changes)
 {
+    TextureImageChanges ignored;
+    TextureImageChanges& noted = changes != nullptr ? *changes : ignored;
+    noted = TextureImageChanges{};
     try {
-        return Convert(srcPath, bmpPath);
+        return Convert(srcPath, bmpPath, noted);
     } catch (...) {
         // Out of memory while decoding or scaling.
         return kTextureEncodeFailed;

@@ -15,11 +15,21 @@ inline constexpr std::int32_t kTexturePngFailed = -990;
 inline constexpr std::int32_t kTextureEncodeFailed = -991;
 inline constexpr std::int32_t kTextureUndecodable = -992;
 
+// What a successful conversion changed about the image, for a caller that
+// tells the user.
+struct TextureImageChanges {
+    std::int32_t fromWidth = 0, fromHeight = 0;  // the image's own size
+    std::int32_t toWidth = 0, toHeight = 0;      // the bitmap's
+    bool colourKey = false;  // fully transparent pixels became the black colour key
+};
+
 // Converts `srcPath` into the bitmap `bmpPath` (which should end in ".bmp").
-// 0 or -800 on success with `bmpPath` written; -989 when the source decodes
-// but its extension is none of .png .jpg .jpeg .gif .bmp; -990, -991 or -992
-// on failure, leaving no file at `bmpPath`.
-std::int32_t ConvertTextureImage(std::u16string srcPath, std::u16string bmpPath);
+// 0 or -800 on success with `bmpPath` written (and `changes`, when given,
+// filled); -989 when the source decodes but its extension is none of .png
+// .jpg .jpeg .gif .bmp; -990, -991 or -992 on failure, leaving no file at
+// `bmpPath`.
+std::int32_t ConvertTextureImage(std::u16string srcPath, std::u16string bmpPath,
+                                 TextureImageChanges* changes = nullptr);
 
 // Reads the bitmap `inPath`, stretches it to dstWidth x dstHeight (area average
 // when reducing, bilinear when enlarging) and writes it as a 24-bit bitmap to

@@ -74,13 +74,14 @@ struct PngReadState {
     MemorySource source{};
     std::uint64_t imageDataBytes = 0;
     PngAlpha alpha = PngAlpha::ColourKey;
+    bool keyed = false;                 // some pixel became the colour key
     std::uint8_t* block = nullptr;      // the packed bitmap being filled
     std::uint8_t* image = nullptr;      // all decoded rows (interlaced images only)
     png_bytep* rowPointers = nullptr;   // into `image`
     std::uint8_t* row = nullptr;        // one decoded row
 };
 
-void StoreRow(const PngReadState& state, const std::uint8_t* in, std::uint8_t* out, png_uint_32 width,
+void StoreRow(PngReadState& state, const std::uint8_t* in, std::uint8_t* out, png_uint_32 width,
               int channels)
 {
     if (channels == 3) {
@@ -94,6 +95,7 @@ void StoreRow(const PngReadState& state, const std::uint8_t* in, std::uint8_t* o
             out[2] = in[2];
         } else if (in[3] == 0) {
             out[0] = out[1] = out[2] = 0;
+            state.keyed = true;
         } else {
             // Black is the colour key of transparent pixels; no other pixel may be black.
             out[0] = in[0] == 0 ? 1 : in[0];
@@ -225,7 +227,7 @@ bool EncodePng(PngWriteState& state, bool alpha, const std::uint8_t* buffer, std
 
 } // namespace
 
-PackedDib ReadPngToDib(std::span<const std::uint8_t> bytes, PngAlpha alpha)
+PackedDib ReadPngToDib(std::span<const std::uint8_t> bytes, PngAlpha alpha, bool* keyed)
 {
     std::uint64_t imageDataBytes = 0;
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0 || !ChunksFitTheFile(bytes, imageDataBytes)) {
@@ -248,6 +250,9 @@ PackedDib ReadPngToDib(std::span<const std::uint8_t> bytes, PngAlpha alpha)
     if (!ok) {
         std::free(state.block);
         return nullptr;
+    }
+    if (keyed != nullptr) {
+        *keyed = state.keyed;
     }
     return PackedDib(state.block);
 }

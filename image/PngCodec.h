@@ -27,7 +27,10 @@ enum class PngAlpha {
 // Decodes any valid PNG (every colour type and bit depth; 16-bit samples keep
 // their high byte, sBIT shifts apply). Null when the data is not a PNG, is
 // damaged, or declares a size beyond the image limits.
-PackedDib ReadPngToDib(std::span<const std::uint8_t> bytes, PngAlpha alpha = PngAlpha::ColourKey);
+// With ColourKey, `keyed` (when given) tells whether any pixel was fully
+// transparent, so that the key really shows in the bitmap.
+PackedDib ReadPngToDib(std::span<const std::uint8_t> bytes, PngAlpha alpha = PngAlpha::ColourKey,
+                       bool* keyed = nullptr);
 
 // The same for a file open for binary reading, from its current position.
 PackedDib ReadPngToDib(std::FILE* file);
