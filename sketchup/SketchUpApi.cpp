@@ -202,6 +202,23 @@ SUResult GetSideMaterial(SUFaceHandle face, SUMaterialHandle* material, bool fro
     return SU_OK;
 }
 
+// Puts text about what the reader left out of the model into a string.
+template <class Describe>
+SUResult WriteSkipText(SUModelHandle model, SUStringHandle string, Describe describe)
+{
+    const ModelObject* m = Get<ModelObject>(model.ptr, Kind::Model);
+    StringObject* text = As<StringObject>(string.ptr, Kind::String);
+    if (m == nullptr || text == nullptr) {
+        return SU_ERROR_NULL_HANDLE;
+    }
+    try {
+        text->text = describe(m->model->skipped);
+    } catch (const std::bad_alloc&) {
+        return SU_ERROR_OUT_OF_MEMORY;
+    }
+    return SU_OK;
+}
+
 } // namespace
 
 extern "C" {
@@ -290,17 +307,19 @@ SUResult SUModelGetOpenError(SUStringHandle message)
 
 SUResult SUModelGetSkipped(SUModelHandle model, SUStringHandle summary)
 {
-    const ModelObject* m = Get<ModelObject>(model.ptr, Kind::Model);
-    StringObject* text = As<StringObject>(summary.ptr, Kind::String);
-    if (m == nullptr || text == nullptr) {
-        return SU_ERROR_NULL_HANDLE;
-    }
-    try {
-        text->text = platform::FromUtf8(m->model->skipped.Describe());
-    } catch (const std::bad_alloc&) {
-        return SU_ERROR_OUT_OF_MEMORY;
-    }
-    return SU_OK;
+    return WriteSkipText(model, summary,
+                         [](const SkipCounts& skipped) { return platform::FromUtf8(skipped.Describe()); });
+}
+
+SUResult SUModelGetSkippedNotes(SUModelHandle model, SUStringHandle notes)
+{
+    return WriteSkipText(model, notes, [](const SkipCounts& skipped) {
+        std::u16string lines;
+        for (const std::u16string& note : skipped.Notes()) {
+            lines += note + u"\n";
+        }
+        return lines;
+    });
 }
 
 SUResult SUModelGetEntities(SUModelHandle model, SUEntitiesHandle* entities)

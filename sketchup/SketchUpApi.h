@@ -106,6 +106,10 @@ SUResult SUModelGetOpenError(SUStringHandle message);
 // line ("2 faces (not planar), 1 texture image (unknown format)"); empty when
 // nothing was left out.
 SUResult SUModelGetSkipped(SUModelHandle model, SUStringHandle summary);
+// The same, one line per element left out (ending in "\n"; at most 100 of a
+// reason, then one "and N more" line): 'material "Oak" (description
+// unreadable)'. Empty when nothing was left out.
+SUResult SUModelGetSkippedNotes(SUModelHandle model, SUStringHandle notes);
 // The model's top-level entities.
 SUResult SUModelGetEntities(SUModelHandle model, SUEntitiesHandle* entities);
 // Frees the model and every element handle of it; sets *model to none.

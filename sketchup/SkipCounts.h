@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sk {
 
@@ -25,9 +26,15 @@ enum class SkipReason : std::uint8_t {
     Count
 };
 
+// Notes told per reason before the rest is summed up in one: a model with a
+// million broken records must not give a million notes.
+inline constexpr std::size_t kMaxSkipNotesPerReason = 100;
+
 class SkipCounts {
 public:
     void Add(SkipReason reason, std::size_t n = 1) { m_counts[static_cast<std::size_t>(reason)] += n; }
+    // One element known by a name (an empty name counts as none).
+    void Add(SkipReason reason, std::u16string name);
     void Add(const SkipCounts& other);
     std::size_t operator[](SkipReason reason) const { return m_counts[static_cast<std::size_t>(reason)]; }
     std::size_t Total() const;
@@ -37,8 +44,17 @@ public:
     // nothing was skipped.
     std::string Describe() const;
 
+    // One line per element left out, for the first kMaxSkipNotesPerReason of
+    // each reason (named ones first: material "Oak" (description unreadable);
+    // then face (not planar)), and one line for the rest of a reason (and 5
+    // more faces (not planar)). Control characters of names become spaces.
+    std::vector<std::u16string> Notes() const;
+
 private:
-    std::array<std::size_t, static_cast<std::size_t>(SkipReason::Count)> m_counts{};
+    static constexpr std::size_t kReasons = static_cast<std::size_t>(SkipReason::Count);
+    std::array<std::size_t, kReasons> m_counts{};
+    // The names of the first named elements of each reason.
+    std::array<std::vector<std::u16string>, kReasons> m_names;
 };
 
 } // namespace sk

@@ -71,7 +71,7 @@ std::int32_t LegacyWalker::ReadMaterial()
     m.name = ReadMfcString(in_);
     std::uint16_t texflag = in_.u16();
     if (!ReadMaterialTail(texflag != 0, m)) {
-        raw_.skipped.Add(SkipReason::ImageUnknownFormat);  // the material keeps its colour
+        raw_.skipped.Add(SkipReason::ImageUnknownFormat, m.name);  // the material keeps its colour
     }
     raw_.materials.push_back(std::move(m));
     return static_cast<std::int32_t>(raw_.materials.size() - 1);

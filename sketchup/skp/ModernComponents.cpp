@@ -61,7 +61,7 @@ void ModernWalker::ReadInstance(const Rec& r, bool group, RawEntities& target)
         inst.transform = MakeTransform(rec_.Doubles<13>(transform), transform.at);
     } catch (const SkpError&) {
         // Nowhere to put it; the rest of the collection still reads.
-        raw_.skipped.Add(SkipReason::InstanceUnusable);
+        raw_.skipped.Add(SkipReason::InstanceUnusable, inst.name);
         return;
     }
     std::uint64_t id = rec_.Int(rec_.Need(r, kInstanceDefinition));

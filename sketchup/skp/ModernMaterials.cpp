@@ -140,12 +140,12 @@ std::optional<Material> ModernWalker::ReadMaterialXml(const std::string& folder)
         t.height = texture.attribute("yScale").as_double(0.0);
         // A texture that cannot be used leaves the material its colour.
         if (!(t.width > 0) || !(t.height > 0) || !std::isfinite(t.width) || !std::isfinite(t.height)) {
-            raw_.skipped.Add(SkipReason::TextureSizeUnusable);
+            raw_.skipped.Add(SkipReason::TextureSizeUnusable, m.name);
             return m;
         }
         std::string imagePath = FindImage("materials/" + folder, texture);
         if (imagePath.empty() || !zip_.Read(imagePath, kMaxImageBytes, t.image, error)) {
-            raw_.skipped.Add(SkipReason::ImageMissing);
+            raw_.skipped.Add(SkipReason::ImageMissing, m.name);
             return m;
         }
         PixelSize px = SniffImageSize(t.image.data(), t.image.size());
