@@ -109,8 +109,13 @@ std::int32_t K2XConverterEx::ConvertFaces(SUEntitiesHandle entities, const Matri
             continue;
         }
         size_t vertexCount = 0;
-        if (IsVisible(SUFaceToDrawingElement(face), true) &&
-            SUFaceGetNumVertices(face, &vertexCount) == SU_OK && vertexCount > 0) {
+        SULayerHandle layer{};
+        const Visibility visibility = VisibilityOf(SUFaceToDrawingElement(face), true, layer);
+        if (visibility != Visibility::Shown && m_tellLevel) {
+            // A face has no name of its own.
+            TellLeftOut(visibility, layer, std::u16string());
+        }
+        if (visibility == Visibility::Shown && SUFaceGetNumVertices(face, &vertexCount) == SU_OK && vertexCount > 0) {
             SideIndices sides;
             bool textured = false;
             SUMaterialHandle materials[2]{};

@@ -4,6 +4,7 @@
 #include "convert/K2XConverterEx.h"
 #include "convert/PartLimits.h"
 #include "convert/ResultCodes.h"
+#include "convert/SceneCounts.h"
 #include "script/ZVFrame.h"
 #include "script/ZVScene.h"
 
@@ -63,6 +64,9 @@ struct Settings {
     K2XProgressFunc progress = nullptr;
     void* progressUser = nullptr;
     const volatile std::uint8_t* cancel = nullptr;
+    K2XNoticeFunc notice = nullptr;
+    void* noticeUser = nullptr;
+    K2XConvertCounts* counts = nullptr;
 };
 
 template <class Field>
@@ -88,6 +92,13 @@ Settings ReadSettings(const K2XConvertOptions* options)
     }
     if (Covers(*options, &K2XConvertOptions::cancel)) {
         settings.cancel = options->cancel;
+    }
+    if (Covers(*options, &K2XConvertOptions::notice) && Covers(*options, &K2XConvertOptions::noticeUser)) {
+        settings.notice = options->notice;
+        settings.noticeUser = options->noticeUser;
+    }
+    if (Covers(*options, &K2XConvertOptions::counts)) {
+        settings.counts = options->counts;
     }
     return settings;
 }
@@ -148,8 +159,10 @@ std::int32_t Convert(const char16_t* skpPath, const char16_t* tempPath, const ch
     const Session session(converter);
     converter.m_inheritMaterials = settings.inheritMaterials;
     converter.m_pCancel = settings.cancel;
+    converter.m_notices = NoticeReport(settings.notice, settings.noticeUser);
     std::int32_t r = converter.LoadModel(skpPath);
     if (r == kOk) {
+        converter.TellSkippedElements();
         r = converter.CheckFormatLimits(partsName != nullptr ? partsName : u"");
     }
     if (r != kOk) {
@@ -176,6 +189,7 @@ std::int32_t Convert(const char16_t* skpPath, const char16_t* tempPath, const ch
         if (progress) {
             progress->Finish();
         }
+        converter.m_notices.Finish();
         // A failure in any level fails the conversion, not only one at the top.
         if (converter.FirstFailure() != kOk) {
             r = converter.FirstFailure();
@@ -187,6 +201,8 @@ std::int32_t Convert(const char16_t* skpPath, const char16_t* tempPath, const ch
     scene.SetRootPart(&handedOver);
     if (!scene.Save(zvsPath, 1)) {
         r = kSaveFailed;
+    } else if (settings.counts != nullptr) {
+        *settings.counts = CountScene(scene);
     }
     return r;
 }
@@ -199,14 +215,22 @@ TRIVCONV_EXPORT std::int32_t K2X_ConvertWithOptions(const ExportChar* skpPath, c
                                                     const ExportChar* zvsPath, const ExportChar* partsName,
                                                     const K2XConvertOptions* options)
 {
+    const k2x::Settings settings = k2x::ReadSettings(options);
+    // Zero unless a scene is saved.
+    if (settings.counts != nullptr) {
+        *settings.counts = K2XConvertCounts{};
+    }
     if (skpPath == nullptr || tempPath == nullptr || zvsPath == nullptr) {
         return k2x::kNullArgument;
     }
     const std::lock_guard<std::mutex> lock(k2x::ConversionLock());
     try {
         return k2x::Convert(FromExportText(skpPath), FromExportText(tempPath), FromExportText(zvsPath),
-                            FromExportText(partsName), k2x::ReadSettings(options));
+                            FromExportText(partsName), settings);
     } catch (...) {
+        if (settings.counts != nullptr) {
+            *settings.counts = K2XConvertCounts{};
+        }
         // Nothing was saved (the save itself never throws for a write error).
         return k2x::kSaveFailed;
     }

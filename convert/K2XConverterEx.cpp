@@ -84,8 +84,16 @@ bool EqualsLayer0IgnoringCase(const std::u16string& name)
 
 bool K2XConverterEx::IsVisible(SUDrawingElementHandle element, bool layer0Exception) const
 {
+    SULayerHandle layer{};
+    return VisibilityOf(element, layer0Exception, layer) == Visibility::Shown;
+}
+
+K2XConverterEx::Visibility K2XConverterEx::VisibilityOf(SUDrawingElementHandle element, bool layer0Exception,
+                                                        SULayerHandle& layer) const
+{
+    layer = SULayerHandle{};
     if (element.ptr == nullptr) {
-        return true;
+        return Visibility::Shown;
     }
     bool notHidden = true;
     bool hidden = false;
@@ -93,7 +101,6 @@ bool K2XConverterEx::IsVisible(SUDrawingElementHandle element, bool layer0Except
         notHidden = !hidden;
     }
     bool layerShown = true;
-    SULayerHandle layer{};
     if (SUDrawingElementGetLayer(element, &layer) == SU_OK && layer.ptr != nullptr) {
         bool visible = true;
         if (SULayerGetVisibility(layer, &visible) == SU_OK) {
@@ -109,7 +116,28 @@ bool K2XConverterEx::IsVisible(SUDrawingElementHandle element, bool layer0Except
             }
         }
     }
-    return notHidden && layerShown;
+    if (!notHidden) {
+        return Visibility::Hidden;
+    }
+    return layerShown ? Visibility::Shown : Visibility::OnHiddenTag;
+}
+
+void K2XConverterEx::TellSkippedElements()
+{
+    if (!m_notices.Wanted()) {
+        return;
+    }
+    const std::u16string notes =
+        ReadSketchUpString([this](SUStringHandle text) { return SUModelGetSkippedNotes(m_model, text); });
+    std::size_t start = 0;
+    while (start < notes.size()) {
+        std::size_t end = notes.find(u'\n', start);
+        if (end == std::u16string::npos) {
+            end = notes.size();
+        }
+        m_notices.TellUncounted(K2X_NOTICE_UNUSABLE_ELEMENT, notes.substr(start, end - start));
+        start = end + 1;
+    }
 }
 
 bool K2XConverterEx::NameInstancePart(SUComponentInstanceHandle instance, ZVFrame& part) const

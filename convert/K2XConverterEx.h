@@ -7,6 +7,7 @@
 #include "convert/HiddenEdges.h"
 #include "convert/K2XConverterBase.h"
 #include "convert/Matrix4d.h"
+#include "convert/NoticeReport.h"
 #include "sketchup/SketchUpApi.h"
 
 #include <array>
@@ -84,6 +85,10 @@ public:
     // Null elements are visible; with `layer0Exception` a hidden layer named
     // Layer0 (any case) still shows the element.
     bool IsVisible(SUDrawingElementHandle element, bool layer0Exception) const;
+    enum class Visibility { Shown, Hidden, OnHiddenTag };
+    // The same, saying why an element is left out (hidden itself comes
+    // first); `layer` receives the element's tag.
+    Visibility VisibilityOf(SUDrawingElementHandle element, bool layer0Exception, SULayerHandle& layer) const;
     bool NameInstancePart(SUComponentInstanceHandle instance, ZVFrame& part) const;
     bool NameDefinitionPart(SUComponentDefinitionHandle definition, ZVFrame& part) const;
     void NameGroupPart(SUGroupHandle group, ZVFrame& part) const;
@@ -95,8 +100,13 @@ public:
     // The face's edges as segments (inches, face coordinates).
     std::vector<EdgeSegment> GetFaceEdgeSegments(SUFaceHandle face) const;
 
+    // Passes what the reader left out of the loaded model on as notices.
+    void TellSkippedElements();
+
     SUModelHandle m_model{};
     SUTextureWriterHandle m_textureWriter{};
+    // Told of what the walk leaves out or changes.
+    NoticeReport m_notices;
     // A face side without a material of its own takes the paint of the
     // nearest enclosing instance or group that has one.
     bool m_inheritMaterials = false;
@@ -122,10 +132,13 @@ private:
     // The side's own material, else the paint in force when inheriting;
     // `inherited` tells which.
     SUMaterialHandle SideMaterial(SUFaceHandle face, int side, bool& inherited) const;
-    std::int32_t MapTexture(ZVScene& scene, SUMaterialHandle material, const std::u16string& name,
-                            std::int32_t& textureIndex);
+    std::int32_t MapTexture(ZVScene& scene, SUMaterialHandle material, const std::u16string& rawName,
+                            const std::u16string& name, std::int32_t& textureIndex);
     std::int32_t ExportTexture(SUTextureHandle texture, std::u16string_view sourceName,
-                               const std::u16string& bitmap);
+                               const std::u16string& bitmap, const std::u16string& materialName);
+    // A notice for an element the walk leaves out: hidden ones by `name`, on
+    // a hidden tag once for the tag.
+    void TellLeftOut(Visibility visibility, SULayerHandle layer, const std::u16string& name);
     void AddFaceMesh(FaceMeshData& data, SUFaceHandle face, const Matrix4d& m, const SideIndices& sides);
     void AddSide(FaceMeshData& data, SUFaceHandle face, const Matrix4d& m, MeshGroup& group, Coordinates choice,
                  bool negate, bool keep, bool back);
@@ -154,6 +167,11 @@ private:
     std::map<std::array<std::uint8_t, 10>, std::int32_t> m_colorPositions;
     std::unordered_map<std::u16string, std::int32_t> m_texturePositions;
     int m_depth = 0;
+    // Whether the level being walked tells what it leaves out: each entities
+    // list does so once, however many instances walk it.
+    bool m_tellLevel = false;
+    std::unordered_set<const void*> m_toldLevels;
+    std::unordered_set<const void*> m_toldTags;
     // The paint in force at the level being walked (inheriting only).
     SUMaterialHandle m_paint{};
 };

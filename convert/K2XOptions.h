@@ -10,9 +10,25 @@ extern "C" {
 typedef void (*K2XProgressFunc)(void* user, std::uint64_t facesDone, std::uint64_t facesTotal);
 
 // Something the conversion left out or changed on the way, told as it
-// happens. `subject` names what it concerns (an element's or tag's name, a
-// material, an image file; UTF-16, may be empty) and lives only during the
-// call; the four sizes are set for K2X_NOTICE_TEXTURE_SCALED only.
+// happens. `subject` names what it concerns (UTF-16, zero-terminated, may be
+// empty) and lives only during the call; the four sizes are set for
+// K2X_NOTICE_TEXTURE_SCALED only. Subjects by kind:
+//   HIDDEN_ELEMENT     the instance's or group's name as its part would carry
+//                      it (the definition's name for an unnamed instance);
+//                      empty for a face. Nothing inside a hidden instance or
+//                      group is told, and the contents of a definition once
+//                      however many instances place it.
+//   HIDDEN_TAG         the tag's name, once per tag that left something out.
+//   UNUSABLE_ELEMENT   a line saying what and why, e.g. `face (not planar)` or
+//                      `material "Oak" (description unreadable)`; at most 100
+//                      per reason, then `and 12 more faces (not planar)`.
+//   TEXTURE_SCALED,
+//   ALPHA_COLOUR_KEY   the material's name (the image file's when it has
+//                      none), once per material; the colour key only when
+//                      the image had fully transparent pixels.
+//   IMAGE_UNSUPPORTED  the image file's name, once per material.
+// Any other kind is told at most 100 times in a conversion, then once more
+// with the subject `and N more`.
 struct K2XNotice {
     std::uint32_t kind;  // K2X_NOTICE_*
     const char16_t* subject;

@@ -78,7 +78,7 @@ std::int32_t K2XConverterEx::MapMaterial(ZVScene& scene, SUMaterialHandle materi
     const std::u16string name = SanitizeFileName(rawName);
 
     if (type == SU_MATERIAL_TEXTURED || type == SU_MATERIAL_COLORIZED_TEXTURE) {
-        return MapTexture(scene, material, name, textureIndex);
+        return MapTexture(scene, material, rawName, name, textureIndex);
     }
     if (type != SU_MATERIAL_COLORED) {
         return kOk;
@@ -105,7 +105,7 @@ std::int32_t K2XConverterEx::MapMaterial(ZVScene& scene, SUMaterialHandle materi
 // the bitmap. The exported image is this conversion's own file: it goes again
 // whatever the outcome.
 std::int32_t K2XConverterEx::ExportTexture(SUTextureHandle texture, std::u16string_view sourceName,
-                                           const std::u16string& bitmap)
+                                           const std::u16string& bitmap, const std::u16string& materialName)
 {
     const std::u16string_view fileName = FileNamePart(sourceName);
     std::u16string exported;
@@ -125,13 +125,30 @@ std::int32_t K2XConverterEx::ExportTexture(SUTextureHandle texture, std::u16stri
         platform::WriteConsole(u"テクスチャが取得できませんでした。\n");
         return kTextureNotWritten;
     }
-    const std::int32_t r = image::ConvertTextureImage(exported, bitmap);
+    image::TextureImageChanges changes;
+    const std::int32_t r = image::ConvertTextureImage(exported, bitmap, &changes);
     platform::RemoveFile(exported);
+    if (m_notices.Wanted()) {
+        const std::u16string imageName(fileName);
+        if (r == kTextureUnsupported) {
+            m_notices.Tell(K2X_NOTICE_IMAGE_UNSUPPORTED, imageName);
+        } else if (r == kOk || r == kFromPng) {
+            // Told once per bitmap, so once per material and not per face.
+            const std::u16string& subject = materialName.empty() ? imageName : materialName;
+            if (changes.fromWidth != changes.toWidth || changes.fromHeight != changes.toHeight) {
+                m_notices.TellScaled(subject, changes.fromWidth, changes.fromHeight, changes.toWidth,
+                                     changes.toHeight);
+            }
+            if (changes.colourKey) {
+                m_notices.Tell(K2X_NOTICE_ALPHA_COLOUR_KEY, subject);
+            }
+        }
+    }
     return r;
 }
 
-std::int32_t K2XConverterEx::MapTexture(ZVScene& scene, SUMaterialHandle material, const std::u16string& name,
-                                        std::int32_t& textureIndex)
+std::int32_t K2XConverterEx::MapTexture(ZVScene& scene, SUMaterialHandle material, const std::u16string& rawName,
+                                        const std::u16string& name, std::int32_t& textureIndex)
 {
     SUTextureHandle texture{};
     SUMaterialGetTexture(material, &texture);
@@ -151,7 +168,7 @@ std::int32_t K2XConverterEx::MapTexture(ZVScene& scene, SUMaterialHandle materia
         if (failed != m_failedTextures.end()) {
             return failed->second;
         }
-        r = ExportTexture(texture, sourceName, bitmap);
+        r = ExportTexture(texture, sourceName, bitmap, rawName);
         if (r != kOk && r != kFromPng) {
             m_failedTextures.emplace(material.ptr, r);
             if (r != kTextureUnsupported) {

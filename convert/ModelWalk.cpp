@@ -4,6 +4,7 @@
 
 #include "convert/HandleList.h"
 #include "convert/ResultCodes.h"
+#include "convert/SketchUpString.h"
 #include "script/ZVFrame.h"
 #include "script/ZVScene.h"
 #include "sketchup/ModelLimits.h"
@@ -60,7 +61,17 @@ void K2XConverterEx::ConvertChildren(SUEntitiesHandle, const Matrix4d& m, ZVFram
         if (Cancelled()) {
             break;
         }
-        if (!IsVisible(toElement(item), false)) {
+        SULayerHandle layer{};
+        const Visibility visibility = VisibilityOf(toElement(item), false, layer);
+        if (visibility != Visibility::Shown) {
+            if (m_tellLevel) {
+                // Named as its part would have been.
+                ZVFrame unnamed;
+                if (visibility == Visibility::Hidden) {
+                    name(item, unnamed);
+                }
+                TellLeftOut(visibility, layer, std::u16string(unnamed.Name().View()));
+            }
             continue;
         }
         auto child = std::make_unique<ZVFrame>();
@@ -96,6 +107,16 @@ void K2XConverterEx::ConvertChildren(SUEntitiesHandle, const Matrix4d& m, ZVFram
         m_paint = around;
         // The local part is not used again: hand it over instead of copying.
         part.AddChild(child.release());
+    }
+}
+
+void K2XConverterEx::TellLeftOut(Visibility visibility, SULayerHandle layer, const std::u16string& name)
+{
+    if (visibility == Visibility::Hidden) {
+        m_notices.Tell(K2X_NOTICE_HIDDEN_ELEMENT, name);
+    } else if (visibility == Visibility::OnHiddenTag && m_toldTags.insert(layer.ptr).second) {
+        m_notices.Tell(K2X_NOTICE_HIDDEN_TAG,
+                       ReadSketchUpString([&](SUStringHandle s) { return SULayerGetName(layer, s); }));
     }
 }
 
@@ -155,6 +176,8 @@ std::int32_t K2XConverterEx::ConvertEntities(SUEntitiesHandle entities, const Ma
         SUModelGetEntities(m_model, &entities);
     }
     const Matrix4d m = *transform;
+    const bool tellOuter = m_tellLevel;
+    m_tellLevel = m_notices.Wanted() && m_toldLevels.insert(entities.ptr).second;
 
     bool complete = false;
     auto instances = ReadHandles<SUComponentInstanceHandle>(entities, SUEntitiesGetNumInstances,
@@ -189,6 +212,7 @@ std::int32_t K2XConverterEx::ConvertEntities(SUEntitiesHandle entities, const Ma
     }
 
     std::int32_t r = ConvertFaces(entities, m, *scene, *part);
+    m_tellLevel = tellOuter;
     if (Cancelled()) {
         r = kCancelled;
     }

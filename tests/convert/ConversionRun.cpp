@@ -232,14 +232,16 @@ std::vector<std::uint8_t> TinyBmp()
 
 namespace {
 
-// An 8-bit RGB PNG of the given rows (each with its filter byte).
-std::vector<std::uint8_t> RgbPng(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& raw)
+// An 8-bit RGB (colour type 2) or RGBA (6) PNG of the given rows (each with
+// its filter byte).
+std::vector<std::uint8_t> RgbPng(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& raw,
+                                 std::uint8_t colourType = 2)
 {
     std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<std::uint8_t> header;
     PutBe(header, width);
     PutBe(header, height);
-    header.insert(header.end(), {8, 2, 0, 0, 0});
+    header.insert(header.end(), {8, colourType, 0, 0, 0});
     PngChunk(out, "IHDR", header);
     uLongf size = compressBound(static_cast<uLong>(raw.size()));
     std::vector<std::uint8_t> packed(size);
@@ -272,6 +274,18 @@ std::vector<std::uint8_t> PlainPng(std::uint32_t side)
         raw.insert(raw.end(), static_cast<std::size_t>(side) * 3, 128);
     }
     return RgbPng(side, side, raw);
+}
+
+std::vector<std::uint8_t> RgbaPng(std::uint32_t side, std::uint8_t cornerAlpha)
+{
+    std::vector<std::uint8_t> raw;
+    for (std::uint32_t y = 0; y < side; ++y) {
+        raw.push_back(0);
+        for (std::uint32_t x = 0; x < side; ++x) {
+            raw.insert(raw.end(), {90, 160, 40, x == 0 && y == 0 ? cornerAlpha : std::uint8_t{255}});
+        }
+    }
+    return RgbPng(side, side, raw, 6);
 }
 
 std::string Utf8(const std::u16string& text)

@@ -70,6 +70,9 @@ std::vector<std::uint8_t> TinyBmp();
 std::vector<std::uint8_t> TinyPng();
 // A grey square PNG: a small file that makes a large bitmap.
 std::vector<std::uint8_t> PlainPng(std::uint32_t side);
+// A green RGBA square PNG whose top left pixel has the given alpha, all
+// others opaque.
+std::vector<std::uint8_t> RgbaPng(std::uint32_t side, std::uint8_t cornerAlpha);
 
 std::string Utf8(const std::u16string& text);
 

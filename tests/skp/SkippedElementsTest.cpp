@@ -3,6 +3,8 @@
 #include "ProgramRun.h"
 #include "SkpTestSupport.h"
 
+#include "convert/K2XConvert.h"
+#include "platform/Utf.h"
 #include "sketchup/SkipCounts.h"
 #include "sketchup/skp/SkpDetails.h"
 
@@ -15,6 +17,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -118,6 +122,85 @@ TEST(SkippedElements, NothingSkippedSaysNothing)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(program.find("skipped"), std::string::npos) << program;
     fs::remove_all(folder);
+}
+
+// A conversion through the extended export with notices and counts.
+struct Conversion {
+    std::int32_t result = 0;
+    std::vector<std::pair<std::uint32_t, std::u16string>> notices;
+    K2XConvertCounts counts{};
+};
+
+void Note(void* user, const K2XNotice* notice)
+{
+    static_cast<Conversion*>(user)->notices.emplace_back(notice->kind, notice->subject);
+}
+
+Conversion ConvertWithNotices(const std::vector<std::uint8_t>& bytes, const std::string& label)
+{
+    const fs::path folder = fs::temp_directory_path() / ("skp_notices_" + label + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "temp");
+    {
+        std::ofstream out(folder / "model.skp", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    Conversion conversion;
+    const K2XConvertOptions options{sizeof(K2XConvertOptions), 0, nullptr, nullptr, nullptr,
+                                    Note, &conversion, &conversion.counts};
+    const std::u16string model = platform::FromUtf8(Utf8Of(folder / "model.skp"));
+    const std::u16string temp = platform::FromUtf8(Utf8Of(folder / "temp" / ""));
+    const std::u16string out = platform::FromUtf8(Utf8Of(folder / "out.zvs"));
+    conversion.result = K2X_ConvertWithOptions(model.c_str(), temp.c_str(), out.c_str(), u"P", &options);
+    fs::remove_all(folder);
+    return conversion;
+}
+
+TEST(SkippedElements, AreToldAsNoticesOfUnusableElements)
+{
+    SKP_FIXTURE_OR_SKIP(bytes, "openskp_synthetic_single_face_v17.skp");
+    const Conversion lifted = ConvertWithNotices(LiftedCorner(bytes), "lifted");
+    EXPECT_EQ(lifted.result, 0);
+    ASSERT_EQ(lifted.notices.size(), 1u);
+    EXPECT_EQ(lifted.notices[0].first, K2X_NOTICE_UNUSABLE_ELEMENT);
+    EXPECT_EQ(lifted.notices[0].second, u"face (not planar)");
+    EXPECT_EQ(lifted.counts.parts, 1u);
+    EXPECT_EQ(lifted.counts.triangles, 0u);
+
+    const Conversion whole = ConvertWithNotices(bytes, "whole");
+    EXPECT_TRUE(whole.notices.empty());
+    EXPECT_EQ(whole.counts.triangles, 2u);
+}
+
+TEST(SkipCounts, NotesNameTheFirstHundredOfAReasonThenSumUp)
+{
+    sk::SkipCounts skipped;
+    skipped.Add(sk::SkipReason::MaterialUnreadable, u"Oak\nwood");
+    for (int i = 0; i < 150; ++i) {
+        skipped.Add(sk::SkipReason::FaceNotPlanar);
+    }
+    const std::vector<std::u16string> notes = skipped.Notes();
+    ASSERT_EQ(notes.size(), 102u);
+    EXPECT_EQ(notes[0], u"face (not planar)");
+    EXPECT_EQ(notes[100], u"and 50 more faces (not planar)");
+    EXPECT_EQ(notes[101], u"material \"Oak wood\" (description unreadable)");
+}
+
+// Users' models with hidden tags tell each such tag by its name.
+TEST(SkippedElements, UsersModelsTellTheirHiddenTags)
+{
+    for (const char* name : {"interior_kitchen.skp", "ocl_playground.skp"}) {
+        SKP_WORLD_OR_SKIP(bytes, name);
+        const Conversion conversion = ConvertWithNotices(bytes, "world");
+        std::size_t tags = 0;
+        for (const auto& [kind, subject] : conversion.notices) {
+            if (kind == K2X_NOTICE_HIDDEN_TAG) {
+                ++tags;
+                EXPECT_FALSE(subject.empty()) << name;
+            }
+        }
+        EXPECT_EQ(tags, 1u) << name;
+    }
 }
 
 } // namespace
