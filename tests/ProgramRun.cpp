@@ -224,6 +224,16 @@ std::string CaptureFile()
 
 } // namespace
 
+ArgumentVector::ArgumentVector(const std::filesystem::path& program, const std::vector<std::string>& arguments)
+{
+    m_texts.push_back(program.string());
+    m_texts.insert(m_texts.end(), arguments.begin(), arguments.end());
+    for (std::string& text : m_texts) {
+        m_pointers.push_back(text.data());
+    }
+    m_pointers.push_back(nullptr);
+}
+
 std::int32_t ExpectedExitStatus(std::int32_t result)
 {
     const std::int32_t low = result & 0xFF;
@@ -253,13 +263,7 @@ StartedProgram StartProgram(const std::filesystem::path& program, const std::vec
     envp.push_back(nullptr);
 
     static_cast<void>(quoting);
-    std::string programText = program.string();
-    std::vector<std::string> argText = arguments;
-    std::vector<char*> argv{programText.data()};
-    for (std::string& text : argText) {
-        argv.push_back(text.data());
-    }
-    argv.push_back(nullptr);
+    const ArgumentVector argv(program, arguments);
 
     const std::string outPath = CaptureFile();
     const std::string errPath = CaptureFile();
@@ -272,7 +276,7 @@ StartedProgram StartProgram(const std::filesystem::path& program, const std::vec
         if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(folder.c_str()) != 0) {
             ::_exit(126);
         }
-        ::execve(programText.c_str(), argv.data(), envp.data());
+        ::execve(argv.Program(), argv.Get(), envp.data());
         ::_exit(127);
     }
     return {child, outPath, errPath};

@@ -63,3 +63,21 @@ StartedProgram StartProgram(const std::filesystem::path& program, const std::vec
                             const std::filesystem::path& workingFolder, const EnvironmentChanges& environment,
                             Quoting quoting = Quoting::ArgvRules);
 ProgramOutput WaitForProgram(const StartedProgram& started);
+
+#if !defined(_WIN32)
+// The program and its arguments as execv takes them; the texts live as long
+// as the object.
+class ArgumentVector {
+public:
+    ArgumentVector(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+    ArgumentVector(const ArgumentVector&) = delete;
+    ArgumentVector& operator=(const ArgumentVector&) = delete;
+
+    const char* Program() const { return m_texts.front().c_str(); }
+    char* const* Get() const { return m_pointers.data(); }
+
+private:
+    std::vector<std::string> m_texts;
+    std::vector<char*> m_pointers;
+};
+#endif

@@ -1,0 +1,157 @@
+#include "batch/Worker.h"
+
+#include "batch/WorkerProtocol.h"
+#include "frontend/K2XLoader.h"
+#include "platform/NativePath.h"
+#include "platform/Utf.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+WorkerHook g_hook = nullptr;
+bool g_hookCalled = false;
+
+void Send(const std::string& line)
+{
+    const char* data = line.data();
+    std::size_t left = line.size();
+    while (left > 0) {
+        const ssize_t written = ::write(kWorkerPipe, data, left);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return;  // the parent is gone; the conversion still ends normally
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
+void CallHook(const std::filesystem::path& model)
+{
+    if (g_hook && !g_hookCalled) {
+        g_hookCalled = true;
+        g_hook(model);
+    }
+}
+
+struct CallbackContext {
+    const WorkerTask* task;
+};
+
+void OnProgress(void* user, std::uint64_t done, std::uint64_t total)
+{
+    Send(ProgressMessage(done, total));
+    CallHook(static_cast<CallbackContext*>(user)->task->model);
+}
+
+void OnNotice(void*, const K2XNotice* notice)
+{
+    if (notice) {
+        Send(NoticeMessage(*notice));
+    }
+}
+
+// A fatal signal is told to the parent, then turned into SIGTERM, whose
+// handler removes the output's temporary file before the process dies.
+void OnFatalSignal(int signal)
+{
+    char line[32] = "crash ";
+    std::size_t length = std::strlen(line);
+    char digits[12];
+    int count = 0;
+    for (int value = signal; value > 0 || count == 0; value /= 10) {
+        digits[count++] = static_cast<char>('0' + value % 10);
+    }
+    while (count > 0) {
+        line[length++] = digits[--count];
+    }
+    line[length++] = '\n';
+    [[maybe_unused]] const ssize_t ignored = ::write(kWorkerPipe, line, length);
+    ::raise(SIGTERM);
+    ::_exit(128 + signal);
+}
+
+void InstallCrashHandlers()
+{
+    // A stack overflow still gets its handler.
+    static char alternateStack[64 * 1024];
+    stack_t stack{};
+    stack.ss_sp = alternateStack;
+    stack.ss_size = sizeof(alternateStack);
+    ::sigaltstack(&stack, nullptr);
+    struct sigaction action {};
+    action.sa_handler = OnFatalSignal;
+    action.sa_flags = SA_RESETHAND | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+std::u16string Text(const std::filesystem::path& path)
+{
+    return platform::FromNativePath(path.native());
+}
+
+} // namespace
+
+void SetWorkerHook(WorkerHook hook)
+{
+    g_hook = hook;
+}
+
+std::vector<std::string> WorkerArguments(const WorkerTask& task)
+{
+    return {kWorkerFlag, task.model.string(), task.bitmapFolder.string(), task.output.string(), task.partsName,
+            task.inheritMaterials ? "1" : "0"};
+}
+
+bool ParseWorkerArguments(int argc, char** argv, WorkerTask& task)
+{
+    if (argc != 7 || std::strcmp(argv[1], kWorkerFlag) != 0) {
+        return false;
+    }
+    task.model = argv[2];
+    task.bitmapFolder = argv[3];
+    task.output = argv[4];
+    task.partsName = argv[5];
+    task.inheritMaterials = std::strcmp(argv[6], "1") == 0;
+    return true;
+}
+
+int RunWorker(const WorkerTask& task)
+{
+    InstallCrashHandlers();
+    CK2XLoader loader;
+    loader.Bind();
+    // The converter takes the folder as a plain prefix of file names.
+    const std::u16string temp = Text(task.bitmapFolder) + u"/";
+    const std::u16string model = Text(task.model);
+    const std::u16string output = Text(task.output);
+    const std::u16string parts = platform::FromUtf8(task.partsName);
+    std::int32_t result = kResultNotBound;
+    K2XConvertCounts counts{};
+    if (loader.m_pfnConvertWithOptions) {
+        CallbackContext context{&task};
+        K2XConvertOptions options{};
+        options.size = sizeof(options);
+        options.flags = task.inheritMaterials ? K2X_INHERIT_MATERIALS : 0;
+        options.progress = OnProgress;
+        options.progressUser = &context;
+        options.notice = OnNotice;
+        options.counts = &counts;
+        result = loader.m_pfnConvertWithOptions(model.c_str(), temp.c_str(), output.c_str(), parts.c_str(), &options);
+    } else if (loader.m_pfnConvert) {
+        result = loader.m_pfnConvert(model.c_str(), temp.c_str(), output.c_str(), parts.c_str());
+    }
+    CallHook(task.model);
+    Send(CountsMessage(counts));
+    Send(ResultMessage(result));
+    return 0;
+}
