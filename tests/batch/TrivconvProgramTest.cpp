@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -57,6 +58,12 @@ protected:
         AddDamagedModel(in, "broken.skp");
         AddExampleModel(in, "x-hook-hang.json");
         AddExampleModel(in, "x-hook-crash.json");
+        // A real file whose textures are scaled, where the fixtures are present.
+        const fs::path textured = fs::path(TRIVANE_SHARED_DIR) / "fixtures" / "skp" / "testup_material_tests_v15.skp";
+        s_textured = fs::exists(textured);
+        if (s_textured) {
+            fs::copy_file(textured, in / "textured.skp");
+        }
         s_output = RunProgram(TRIVCONV_HOOKED,
                               {"-j", "2", "--timeout", "2", "--report", "report.json", "-o", "out", "in"},
                               s_folder->Path(), {});
@@ -83,11 +90,13 @@ protected:
     static ScratchFolder* s_folder;
     static ProgramOutput s_output;
     static json s_report;
+    static bool s_textured;
 };
 
 ScratchFolder* MixedRun::s_folder = nullptr;
 ProgramOutput MixedRun::s_output;
 json MixedRun::s_report;
+bool MixedRun::s_textured = false;
 
 TEST_F(MixedRun, ReportsWhatBecameOfEachModelAndEndsWithOne)
 {
@@ -107,12 +116,17 @@ TEST_F(MixedRun, ReportsWhatBecameOfEachModelAndEndsWithOne)
         {"in/x-hook-crash.json", "crashed", nullptr, "signal 11"},
         {"in/x-hook-hang.json", "timed out", nullptr, "took longer than the time allowed"},
     };
-    ASSERT_EQ(s_report["models"].size(), std::size(table));
-    for (std::size_t i = 0; i < std::size(table); ++i) {
-        const Expected& e = table[i];
+    // In the order of the inputs' paths.
+    std::vector<std::string> inputs;
+    for (const json& model : s_report["models"]) {
+        inputs.push_back(model["input"]);
+    }
+    EXPECT_TRUE(std::is_sorted(inputs.begin(), inputs.end()));
+    EXPECT_EQ(inputs.size(), std::size(table) + (s_textured ? 1 : 0));
+    for (const Expected& e : table) {
         SCOPED_TRACE(e.input);
-        const json& model = s_report["models"][i];  // in the order of the inputs' paths
-        EXPECT_EQ(model["input"], e.input);
+        const json& model = Model(e.input);
+        ASSERT_TRUE(model.is_object());
         EXPECT_EQ(model["status"], e.status);
         EXPECT_EQ(model["result"], e.result);
         EXPECT_NE(model["meaning"].get<std::string>().find(e.meaning), std::string::npos) << model["meaning"];
@@ -123,9 +137,27 @@ TEST_F(MixedRun, ReportsWhatBecameOfEachModelAndEndsWithOne)
     EXPECT_EQ(Model("in/sub/b.json")["output"], "out/sub/b.zvs");
     EXPECT_GE(Model("in/x-hook-hang.json")["seconds"].get<double>(), 2.0);
 
+    // What the scene holds and what was left out, as the converter told it.
+    const json counts = {{"parts", 7}, {"meshes", 42}, {"triangles", 130}, {"colours", 4}, {"textures", 1}};
+    EXPECT_EQ(Model("in/a.json")["counts"], counts);
+    EXPECT_EQ(Model("in/sub/b.json")["counts"], counts);
+    const json skipped = json::parse(R"([{"reason": "hidden element", "subject": "Hidden signpost"},
+                                         {"reason": "hidden tag", "subject": "Scaffolding"}])");
+    EXPECT_EQ(Model("in/a.json")["skipped"], skipped);
+    const json none = {{"parts", 0}, {"meshes", 0}, {"triangles", 0}, {"colours", 0}, {"textures", 0}};
+    EXPECT_EQ(Model("in/x-hook-crash.json")["counts"], none);
+    EXPECT_EQ(Model("in/broken.skp")["counts"], none);
+    if (s_textured) {
+        const json& textured = Model("in/textured.skp");
+        EXPECT_EQ(textured["status"], "converted");
+        ASSERT_FALSE(textured["degraded"].empty());
+        EXPECT_EQ(textured["degraded"][0],
+                  json::parse(R"({"kind": "scaled", "subject": "Textured", "from": [384, 192], "to": [512, 256]})"));
+    }
+
     const json& summary = s_report["summary"];
-    EXPECT_EQ(summary["models"], 5);
-    EXPECT_EQ(summary["converted"], 2);
+    EXPECT_EQ(summary["models"], inputs.size());
+    EXPECT_EQ(summary["converted"], s_textured ? 3 : 2);
     EXPECT_EQ(summary["refused"], 1);
     EXPECT_EQ(summary["crashed"], 1);
     EXPECT_EQ(summary["timed out"], 1);
@@ -140,16 +172,24 @@ TEST_F(MixedRun, ReportsWhatBecameOfEachModelAndEndsWithOne)
     EXPECT_TRUE(failures.contains(
         "trivconv: in/x-hook-hang.json: timed out: the conversion took longer than the time allowed and was stopped"));
     EXPECT_TRUE(std::regex_match(lines.back(), std::regex(kSummaryPattern))) << lines.back();
-    EXPECT_EQ(lines.back().rfind("trivconv: 2 of 5 models converted, 1 refused, 1 crashed, 1 timed out", 0), 0u);
+    EXPECT_EQ(lines.back().rfind(s_textured ? "trivconv: 3 of 6 models converted, 1 refused, 1 crashed, 1 timed out"
+                                            : "trivconv: 2 of 5 models converted, 1 refused, 1 crashed, 1 timed out",
+                                 0),
+              0u);
 }
 
 TEST_F(MixedRun, LeavesOnlyTheConvertedModelsFiles)
 {
-    const std::set<std::string> expected = {
+    std::set<std::string> expected = {
         "a.zvs", "a_bitmaps/", "a_bitmaps/Brick_SkpParts.bmp",
         "sub/", "sub/b.zvs", "sub/b_bitmaps/", "sub/b_bitmaps/Brick_SkpParts.bmp",
     };
-    EXPECT_EQ(Names(FilesBelow(s_folder->Path() / "out")), expected);
+    std::set<std::string> names = Names(FilesBelow(s_folder->Path() / "out"));
+    if (s_textured) {
+        EXPECT_TRUE(names.contains("textured.zvs"));
+        std::erase_if(names, [](const std::string& name) { return name.starts_with("textured"); });
+    }
+    EXPECT_EQ(names, expected);
     // The two good models are one model under two names.
     const auto files = FilesBelow(s_folder->Path() / "out");
     EXPECT_EQ(files.at("a_bitmaps/Brick_SkpParts.bmp"), files.at("sub/b_bitmaps/Brick_SkpParts.bmp"));
