@@ -41,6 +41,13 @@ const DialogTexts& DialogTextsFor(DialogLanguage language)
     return language == DialogLanguage::Japanese ? kJapanese : kEnglish;
 }
 
+DialogLanguage DialogLanguageOfLocale(std::string_view localeName)
+{
+    // language[_territory][.codeset][@modifier]
+    const std::string_view language = localeName.substr(0, localeName.find_first_of("_.@"));
+    return language == "ja" ? DialogLanguage::Japanese : DialogLanguage::English;
+}
+
 FileFilter SplitFileFilter(std::u16string_view filter)
 {
     const std::size_t bar = filter.find(u'|');

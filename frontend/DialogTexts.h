@@ -27,6 +27,10 @@ struct DialogTexts {
 
 const DialogTexts& DialogTextsFor(DialogLanguage language);
 
+// The language of a POSIX locale name such as "ja_JP.UTF-8": Japanese when
+// its language part is "ja", English for any other.
+DialogLanguage DialogLanguageOfLocale(std::string_view localeName);
+
 // The file dialog's filter: the text before the first bar describes it, the
 // text after it is the pattern. The blanks around the bar stay with them.
 struct FileFilter {

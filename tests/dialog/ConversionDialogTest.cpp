@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,22 @@ TEST(DialogTexts, StringTableHasFourEntriesInEachLanguage)
     }
     // The Japanese texts arrive as UTF-16, not as bytes.
     EXPECT_EQ(DialogTextsFor(DialogLanguage::Japanese).convertFailed, u"\u5909\u63db\u5931\u6557");
+}
+
+TEST(DialogTexts, JapaneseOnlyForTheJapaneseLanguage)
+{
+    const std::pair<const char*, DialogLanguage> cases[] = {
+        {"ja_JP.UTF-8", DialogLanguage::Japanese}, {"ja_JP.eucJP", DialogLanguage::Japanese},
+        {"ja", DialogLanguage::Japanese},          {"ja.UTF-8", DialogLanguage::Japanese},
+        {"ja@cjknarrow", DialogLanguage::Japanese}, {"en_US.UTF-8", DialogLanguage::English},
+        {"C.UTF-8", DialogLanguage::English},      {"C", DialogLanguage::English},
+        {"POSIX", DialogLanguage::English},        {"", DialogLanguage::English},
+        {"jam_JM", DialogLanguage::English},       {"JA_JP", DialogLanguage::English},
+        {"fr_FR@euro", DialogLanguage::English},
+    };
+    for (const auto& [locale, language] : cases) {
+        EXPECT_EQ(DialogLanguageOfLocale(locale), language) << locale;
+    }
 }
 
 } // namespace

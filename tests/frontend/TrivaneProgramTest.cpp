@@ -56,6 +56,9 @@ protected:
         environment.try_emplace(kTempVariable, Utf8Of(m_temp));
 #if !defined(_WIN32)
         environment.try_emplace(kLibraryPathVariable, std::nullopt);
+        // With a display, trivane without parameters would open its dialog.
+        environment.try_emplace("DISPLAY", std::nullopt);
+        environment.try_emplace("WAYLAND_DISPLAY", std::nullopt);
 #endif
         environment["TRIVANE_STUB_RECORD"] = Utf8Of(m_record);
         environment["TRIVANE_STUB_RESULT"] = stubResult;
@@ -111,10 +114,14 @@ TEST_F(TrivaneProgram, WithoutParametersPrintsUsageAndExitsZero)
     GTEST_SKIP() << "Trivane.exe opens its dialog without parameters; windows.program and dialog.window close it";
 #endif
     Install(STUB_CONVERTER);
-    const ProgramOutput run = Run({}, "-995");
-    EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_NE(run.out.find("usage: trivane"), std::string::npos) << run.out;
-    EXPECT_EQ(run.err, "");
+    // No display at all, and one that cannot be opened: GTK does not start.
+    const EnvironmentChanges displays[] = {{}, {{"DISPLAY", ":65535"}}};
+    for (const EnvironmentChanges& display : displays) {
+        const ProgramOutput run = Run({}, "-995", display);
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_NE(run.out.find("usage: trivane"), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, "");
+    }
     EXPECT_TRUE(Calls().empty());
 }
 
