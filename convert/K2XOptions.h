@@ -20,7 +20,7 @@ typedef void (*K2XProgressFunc)(void* user, std::uint64_t facesDone, std::uint64
 //                      however many instances place it.
 //   HIDDEN_TAG         the tag's name, once per tag that left something out.
 //   UNUSABLE_ELEMENT   a line saying what and why, e.g. `face (not planar)` or
-//                      `material "Oak" (description unreadable)`; at most 100
+//                      `texture "Oak" (tile size not positive)`; at most 100
 //                      per reason, then `and 12 more faces (not planar)`.
 //   TEXTURE_SCALED,
 //   ALPHA_COLOUR_KEY   the material's name (the image file's when it has

@@ -107,8 +107,8 @@ SUResult SUModelGetOpenError(SUStringHandle message);
 // nothing was left out.
 SUResult SUModelGetSkipped(SUModelHandle model, SUStringHandle summary);
 // The same, one line per element left out (ending in "\n"; at most 100 of a
-// reason, then one "and N more" line): 'material "Oak" (description
-// unreadable)'. Empty when nothing was left out.
+// reason, then one "and N more" line): 'texture "Oak" (tile size not
+// positive)'. Empty when nothing was left out.
 SUResult SUModelGetSkippedNotes(SUModelHandle model, SUStringHandle notes);
 // The model's top-level entities.
 SUResult SUModelGetEntities(SUModelHandle model, SUEntitiesHandle* entities);

@@ -45,7 +45,7 @@ public:
     std::string Describe() const;
 
     // One line per element left out, for the first kMaxSkipNotesPerReason of
-    // each reason (named ones first: material "Oak" (description unreadable);
+    // each reason (named ones first: texture "Oak" (tile size not positive);
     // then face (not planar)), and one line for the rest of a reason (and 5
     // more faces (not planar)). Control characters of names become spaces.
     std::vector<std::u16string> Notes() const;

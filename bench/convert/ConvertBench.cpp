@@ -132,21 +132,36 @@ const ModelFiles& FilesFor(std::size_t target)
     return cache.emplace(target, std::move(files)).first->second;
 }
 
-// Texture bitmaps go beside the output file.
-std::int32_t ConvertOnce(const std::string& modelPath, const std::string& outPath)
+void CountNotice(void* user, const K2XNotice*)
+{
+    ++*static_cast<std::uint64_t*>(user);
+}
+
+// Texture bitmaps go beside the output file. With `listening` the caller
+// asks for notices and counts, as a batch report does.
+std::int32_t ConvertOnce(const std::string& modelPath, const std::string& outPath, bool listening = false)
 {
     const std::u16string model = platform::FromNativePath(modelPath);
     const std::u16string temp = platform::FromNativePath(fs::path(outPath).parent_path().native()) + u"/";
     const std::u16string out = platform::FromNativePath(outPath);
-    return K2X_Convert(model.c_str(), temp.c_str(), out.c_str(), u"Bench");
+    if (!listening) {
+        return K2X_Convert(model.c_str(), temp.c_str(), out.c_str(), u"Bench");
+    }
+    std::uint64_t notices = 0;
+    K2XConvertCounts counts{};
+    const K2XConvertOptions options{sizeof(K2XConvertOptions), 0, nullptr, nullptr, nullptr,
+                                    CountNotice, &notices, &counts};
+    const std::int32_t r = K2X_ConvertWithOptions(model.c_str(), temp.c_str(), out.c_str(), u"Bench", &options);
+    benchmark::DoNotOptimize(counts);
+    return r;
 }
 
-void Convert(benchmark::State& state, bool deep)
+void Convert(benchmark::State& state, bool deep, bool listening = false)
 {
     const ModelFiles& files = FilesFor(static_cast<std::size_t>(state.range(0)));
     const std::string out = (Folder() / "out.zvs").string();
     for (auto _ : state) {
-        const std::int32_t r = ConvertOnce(deep ? files.deep : files.flat, out);
+        const std::int32_t r = ConvertOnce(deep ? files.deep : files.flat, out, listening);
         if (r != 0) {
             state.SkipWithError(("conversion failed: " + std::to_string(r)).c_str());
             return;
@@ -166,8 +181,22 @@ void ConvertDeep(benchmark::State& state)
     Convert(state, true);
 }
 
+// The same through the extended export with notices and counts asked for:
+// these must cost nothing that shows beside ConvertFlat and ConvertDeep.
+void ConvertFlatListening(benchmark::State& state)
+{
+    Convert(state, false, true);
+}
+
+void ConvertDeepListening(benchmark::State& state)
+{
+    Convert(state, true, true);
+}
+
 BENCHMARK(ConvertFlat)->Arg(100000)->Arg(400000)->Arg(1600000)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(ConvertDeep)->Arg(100000)->Arg(400000)->Arg(1600000)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(ConvertFlatListening)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(ConvertDeepListening)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 constexpr int kTextureUsers = 2000;
 
