@@ -13,20 +13,15 @@
 
 namespace {
 
-bool IsSet(const char* variable)
-{
-    const char* value = std::getenv(variable);
-    return value != nullptr && *value != '\0';
-}
-
 // The language of messages by the same precedence as setlocale, read from
 // the environment so that a locale the system has not generated still picks
 // the language.
 DialogLanguage MessagesLanguage()
 {
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        if (IsSet(variable)) {
-            return DialogLanguageOfLocale(std::getenv(variable));
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            return DialogLanguageOfLocale(value);
         }
     }
     return DialogLanguage::English;
@@ -159,6 +154,11 @@ private:
         gtk_window_set_title(GTK_WINDOW(m_window), Utf8(m_texts.caption).c_str());
         gtk_window_set_resizable(GTK_WINDOW(m_window), FALSE);
         gtk_window_set_position(GTK_WINDOW(m_window), GTK_WIN_POS_CENTER);
+        // The Windows program's icon 128; the window manager picks its size.
+        if (GdkPixbuf* icon = gdk_pixbuf_new_from_resource("/org/trivane/dialog/Trivane.ico", nullptr)) {
+            gtk_window_set_icon(GTK_WINDOW(m_window), icon);
+            g_object_unref(icon);
+        }
         const DialogUnits du(m_window);
 
         GtkWidget* grid = gtk_grid_new();
@@ -258,9 +258,6 @@ private:
 
 bool StartGtk()
 {
-    if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) {
-        return false;
-    }
     // The user's locale for texts and input, but numbers stay as in batch
     // mode, whatever the converter reads or writes with them.
     gtk_disable_setlocale();
@@ -269,8 +266,8 @@ bool StartGtk()
     return gtk_init_check(nullptr, nullptr);
 }
 
-void RunGtkConversionDialog(CK2XLoader& loader)
+void RunGtkConversionDialog(CK2XLoader* loader)
 {
-    TrivaneGtkDlg dialog(loader, DialogTextsFor(MessagesLanguage()));
+    TrivaneGtkDlg dialog(*loader, DialogTextsFor(MessagesLanguage()));
     dialog.Run();
 }

@@ -26,5 +26,5 @@ apt-get install -y -qq --no-install-recommends \
   libgtk-3-dev libcli11-dev parallel \
   xdotool imagemagick fonts-ipafont-gothic xauth >/dev/null
 # The GTK dialog's window test reads the dialog through the accessibility
-# bus of a session bus of its own.
-apt-get install -y -qq --no-install-recommends libatspi2.0-dev at-spi2-core dbus >/dev/null
+# bus of a session bus of its own, and its icon with xprop.
+apt-get install -y -qq --no-install-recommends libatspi2.0-dev at-spi2-core dbus x11-utils >/dev/null

@@ -65,10 +65,11 @@ bool WaitFor(const std::function<bool()>& condition)
     return true;
 }
 
-// xdotool with these arguments, each quoted for the shell; its output.
-std::string Xdotool(const std::vector<std::string>& arguments)
+// A tool's output, its arguments each quoted for the shell; it gets at most
+// 20 seconds.
+std::string ToolOutput(const std::string& tool, const std::vector<std::string>& arguments)
 {
-    std::string command = "timeout 20 xdotool";
+    std::string command = "timeout 20 " + tool;
     for (const std::string& argument : arguments) {
         command += " '";
         for (const char c : argument) {
@@ -88,6 +89,11 @@ std::string Xdotool(const std::vector<std::string>& arguments)
         output.pop_back();
     }
     return output;
+}
+
+std::string Xdotool(const std::vector<std::string>& arguments)
+{
+    return ToolOutput("xdotool", arguments);
 }
 
 // The X window of this process with this exact title, waited for; it then
@@ -337,7 +343,8 @@ protected:
     Node Start()
     {
         m_program = StartProgram(TRIVANE_PROGRAM, {}, m_work, {});
-        EXPECT_FALSE(FocusWindow(m_program.pid, Caption()).empty()) << "no dialog window";
+        m_window = FocusWindow(m_program.pid, Caption());
+        EXPECT_FALSE(m_window.empty()) << "no dialog window";
         Node dialog;
         EXPECT_TRUE(WaitFor([&] { return bool(dialog = Window(m_program.pid, Caption())); }));
         return dialog;
@@ -373,6 +380,7 @@ protected:
 
     fs::path m_work = test_support::MakeFreshFolder("trivane-gtk-dialog-");
     StartedProgram m_program;
+    std::string m_window; // the dialog's X window
     bool m_ended = false;
 };
 
@@ -440,6 +448,10 @@ TEST_F(GtkDialogWindow, CloseEndsTheProgramWith0)
 {
     const Node dialog = Start();
     ASSERT_TRUE(dialog);
+    // The program's icon, for the window manager (xprop is optional).
+    if (!ToolOutput("which", {"xprop"}).empty()) {
+        EXPECT_EQ(ToolOutput("xprop", {"-id", m_window, "_NET_WM_ICON"}).rfind("_NET_WM_ICON(CARDINAL) = ", 0), 0u);
+    }
     // From Convert, Tab reaches Close.
     Key("Tab");
     for (const Node& button : dialog.All(ATSPI_ROLE_PUSH_BUTTON)) {

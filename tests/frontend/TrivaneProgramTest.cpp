@@ -114,6 +114,10 @@ TEST_F(TrivaneProgram, WithoutParametersPrintsUsageAndExitsZero)
     GTEST_SKIP() << "Trivane.exe opens its dialog without parameters; windows.program and dialog.window close it";
 #endif
     Install(STUB_CONVERTER);
+#if !defined(_WIN32)
+    // The dialog's library beside the program, so that GTK is tried.
+    fs::copy_file(GTK_DIALOG_LIBRARY, m_bin / fs::path(GTK_DIALOG_LIBRARY).filename());
+#endif
     // No display at all, and one that cannot be opened: GTK does not start.
     const EnvironmentChanges displays[] = {{}, {{"DISPLAY", ":65535"}}};
     for (const EnvironmentChanges& display : displays) {
