@@ -79,6 +79,7 @@ json ModelJson(const ModelRecord& record)
     }
     model["skipped"] = std::move(skipped);
     model["degraded"] = std::move(degraded);
+    model["messages"] = o.messages;
     return model;
 }
 

@@ -68,6 +68,7 @@ ModelOutcome Classify(const Running& r)
     ModelOutcome o;
     o.counts = r.state.counts;
     o.notices = r.state.notices;
+    o.messages = r.state.messages;
     o.seconds = Seconds(Clock::now() - r.start);
     if (r.timedOut) {
         o.status = ModelStatus::TimedOut;
@@ -150,10 +151,12 @@ private:
         std::vector<Running*> owners;
         bool closedPipe = false;
         for (auto& r : m_running) {
-            if (r->process->Pipe() >= 0) {
-                fds.push_back({r->process->Pipe(), POLLIN, 0});
+            const std::vector<int> pipes = r->process->OpenPipes();
+            for (const int pipe : pipes) {
+                fds.push_back({pipe, POLLIN, 0});
                 owners.push_back(r.get());
-            } else {
+            }
+            if (pipes.empty()) {
                 closedPipe = true;  // ending; reaped soon
             }
         }
@@ -166,7 +169,7 @@ private:
         }
         for (std::size_t i = 0; i < fds.size(); ++i) {
             if (fds[i].revents != 0) {
-                owners[i]->process->Read(owners[i]->state);
+                owners[i]->process->Read(fds[i].fd, owners[i]->state);
             }
         }
     }
@@ -201,9 +204,7 @@ private:
     // interruption a worker that did not finish is only cleaned up.
     void Settle(Running& r, bool interrupted)
     {
-        while (r.process->Pipe() >= 0) {
-            r.process->Read(r.state);
-        }
+        r.process->Drain(r.state);
         ModelOutcome o = Classify(r);
         // A refused model keeps what the converter chose to write, as with
         // trivane; a worker that did not finish leaves nothing.

@@ -26,5 +26,6 @@ struct ModelOutcome {
     double seconds = 0;
     K2XConvertCounts counts{};
     std::vector<ModelNotice> notices;
+    std::vector<std::string> messages;  // what the converter wrote to standard output and error, the last lines
     std::string message;  // set when the model failed before its worker ran
 };

@@ -15,13 +15,20 @@ WorkerProcess::~WorkerProcess()
         int status = 0;
         ::waitpid(m_pid, &status, 0);
     }
-    ClosePipe();
+    Close(m_pipe);
+    Close(m_errors);
 }
 
 bool WorkerProcess::Start(const std::filesystem::path& program, const std::vector<std::string>& arguments)
 {
     int ends[2];
+    int errors[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
+        return false;
+    }
+    if (::pipe2(errors, O_CLOEXEC) != 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
         return false;
     }
     std::string programText = program.string();
@@ -34,9 +41,11 @@ bool WorkerProcess::Start(const std::filesystem::path& program, const std::vecto
 
     const pid_t child = ::fork();
     if (child == 0) {
-        // Only async-signal-safe calls from here on.
+        // Only async-signal-safe calls from here on. dup2 leaves the copies
+        // open across exec; the pipe is moved to its place last, so that no
+        // other descriptor can land on 3 afterwards.
         const int null = ::open("/dev/null", O_RDWR);
-        if (null < 0 || ::dup2(null, 0) < 0 || ::dup2(null, 1) < 0 || ::dup2(null, 2) < 0) {
+        if (null < 0 || ::dup2(null, 0) < 0 || ::dup2(errors[1], 1) < 0 || ::dup2(errors[1], 2) < 0) {
             ::_exit(127);
         }
         if (ends[1] == kWorkerPipe) {
@@ -51,35 +60,75 @@ bool WorkerProcess::Start(const std::filesystem::path& program, const std::vecto
         ::_exit(127);
     }
     ::close(ends[1]);
+    ::close(errors[1]);
     if (child < 0) {
         ::close(ends[0]);
+        ::close(errors[0]);
         return false;
     }
     m_pid = child;
     m_pipe = ends[0];
+    m_errors = errors[0];
     return true;
 }
 
-void WorkerProcess::Read(WorkerState& state)
+std::vector<int> WorkerProcess::OpenPipes() const
 {
-    if (m_pipe < 0) {
+    std::vector<int> pipes;
+    for (const int pipe : {m_pipe, m_errors}) {
+        if (pipe >= 0) {
+            pipes.push_back(pipe);
+        }
+    }
+    return pipes;
+}
+
+void WorkerProcess::Read(int pipe, WorkerState& state)
+{
+    const bool protocol = pipe == m_pipe;
+    if (pipe < 0 || (!protocol && pipe != m_errors)) {
         return;
     }
     char buffer[4096];
-    const ssize_t count = ::read(m_pipe, buffer, sizeof(buffer));
+    const ssize_t count = ::read(pipe, buffer, sizeof(buffer));
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
         return;
     }
+    std::string& partial = protocol ? m_partial : m_partialError;
     if (count <= 0) {
-        ClosePipe();
+        if (!protocol && !partial.empty()) {
+            KeepMessage(partial, state);  // a last line without its end
+        }
+        partial.clear();
+        Close(protocol ? m_pipe : m_errors);
         return;
     }
-    m_partial.append(buffer, static_cast<std::size_t>(count));
+    partial.append(buffer, static_cast<std::size_t>(count));
     std::size_t start = 0;
-    for (std::size_t end; (end = m_partial.find('\n', start)) != std::string::npos; start = end + 1) {
-        ApplyWorkerLine(std::string_view(m_partial).substr(start, end - start), state);
+    for (std::size_t end; (end = partial.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string_view line = std::string_view(partial).substr(start, end - start);
+        if (protocol) {
+            ApplyWorkerLine(line, state);
+        } else {
+            KeepMessage(line, state);
+        }
     }
-    m_partial.erase(0, start);
+    partial.erase(0, start);
+    // A worker writing an endless line must not fill the parent's memory.
+    if (!protocol && partial.size() > kMaxMessageBytes) {
+        KeepMessage(partial, state);
+        partial.clear();
+    }
+}
+
+void WorkerProcess::Drain(WorkerState& state)
+{
+    while (m_pipe >= 0) {
+        Read(m_pipe, state);
+    }
+    while (m_errors >= 0) {
+        Read(m_errors, state);
+    }
 }
 
 void WorkerProcess::Signal(int signal)
@@ -113,11 +162,11 @@ bool WorkerProcess::Reap()
     return true;
 }
 
-void WorkerProcess::ClosePipe()
+void WorkerProcess::Close(int& pipe)
 {
-    if (m_pipe >= 0) {
-        ::close(m_pipe);
-        m_pipe = -1;
+    if (pipe >= 0) {
+        ::close(pipe);
+        pipe = -1;
     }
 }
 

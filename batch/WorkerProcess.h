@@ -16,16 +16,22 @@ public:
     // Kills and waits for a child still running.
     ~WorkerProcess();
 
-    // Starts `program` with the arguments, its pipe on descriptor 3 and its
-    // standard streams on /dev/null (the converter's console lines would
-    // break the progress line). False when no child could be started.
+    // Starts `program` with the arguments, its pipe on descriptor 3, its
+    // standard output and error on a second pipe (the converter's messages
+    // and console lines, kept for the report rather than let through the
+    // progress line) and its standard input on /dev/null. False when no child
+    // could be started.
     bool Start(const std::filesystem::path& program, const std::vector<std::string>& arguments);
 
-    // The pipe's read end, or -1 once it reached its end.
-    int Pipe() const { return m_pipe; }
+    // The read ends still open (the pipe, the messages).
+    std::vector<int> OpenPipes() const;
 
-    // Reads what the pipe holds now and folds its whole lines into `state`.
-    void Read(WorkerState& state);
+    // Reads what one of them holds now: the pipe's whole lines are folded
+    // into `state`, the other's lines kept in its messages.
+    void Read(int pipe, WorkerState& state);
+
+    // Reads both to their ends (once the child has ended).
+    void Drain(WorkerState& state);
 
     void Signal(int signal);
 
@@ -36,11 +42,13 @@ public:
     int TermSignal() const { return m_termSignal; }
 
 private:
-    void ClosePipe();
+    void Close(int& pipe);
 
     int m_pid = -1;
     int m_pipe = -1;
+    int m_errors = -1;
     std::string m_partial;
+    std::string m_partialError;
     bool m_ended = false;
     bool m_exited = false;
     int m_exitStatus = 0;

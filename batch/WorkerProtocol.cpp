@@ -112,3 +112,17 @@ void ApplyWorkerLine(std::string_view line, WorkerState& state)
         Number(w[1], state.crashSignal);
     }
 }
+
+void KeepMessage(std::string_view line, WorkerState& state)
+{
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    if (line.find_first_not_of(" \t") == std::string_view::npos) {
+        return;
+    }
+    if (state.messages.size() == kMaxMessages) {
+        state.messages.erase(state.messages.begin());
+    }
+    state.messages.emplace_back(line.substr(0, kMaxMessageBytes));
+}

@@ -28,5 +28,12 @@ struct WorkerState {
     std::vector<ModelNotice> notices;
     std::optional<std::int32_t> result;
     int crashSignal = 0;
+    std::vector<std::string> messages;  // the worker's standard output and error, the last lines
 };
+
+// Keeps a line of the worker's standard output or error: at most kMaxMessages lines of
+// at most kMaxMessageBytes each, the last ones, blank lines dropped.
+inline constexpr std::size_t kMaxMessages = 20;
+inline constexpr std::size_t kMaxMessageBytes = 500;
+void KeepMessage(std::string_view line, WorkerState& state);
 void ApplyWorkerLine(std::string_view line, WorkerState& state);

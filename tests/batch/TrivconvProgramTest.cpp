@@ -147,6 +147,11 @@ TEST_F(MixedRun, ReportsWhatBecameOfEachModelAndEndsWithOne)
     const json none = {{"parts", 0}, {"meshes", 0}, {"triangles", 0}, {"colours", 0}, {"textures", 0}};
     EXPECT_EQ(Model("in/x-hook-crash.json")["counts"], none);
     EXPECT_EQ(Model("in/broken.skp")["counts"], none);
+    // Why the converter refused it, in its own words.
+    ASSERT_EQ(Model("in/broken.skp")["messages"].size(), 1u);
+    EXPECT_NE(Model("in/broken.skp")["messages"][0].get<std::string>().find("in/broken.skp: not a model file"),
+              std::string::npos);
+    EXPECT_EQ(Model("in/a.json")["messages"], json::array());
     if (s_textured) {
         const json& textured = Model("in/textured.skp");
         EXPECT_EQ(textured["status"], "converted");
