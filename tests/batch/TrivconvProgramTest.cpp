@@ -236,6 +236,25 @@ TEST(TrivconvRun, OneJobAndFourJobsWriteIdenticalFiles)
     EXPECT_TRUE(runs[0] == runs[1]) << "the files differ in their bytes";
 }
 
+TEST(TrivconvRun, TempFolderTakesTheBitmapFoldersNamedByAbsolutePath)
+{
+    ScratchFolder folder;
+    AddExampleModel(folder.Path() / "in" / "sub", "a.json");
+    const ProgramOutput output =
+        RunProgram(TRIVCONV_PROGRAM, {"-q", "--temp", "bitmaps", "-o", "out", "in"}, folder.Path(), {});
+    EXPECT_EQ(output.exitStatus, 0) << output.err;
+    EXPECT_EQ(Names(FilesBelow(folder.Path() / "out")), (std::set<std::string>{"sub/", "sub/a.zvs"}));
+    const fs::path bitmap = fs::canonical(folder.Path()) / "bitmaps" / "sub" / "a_bitmaps" / "Brick_SkpParts.bmp";
+    ASSERT_TRUE(fs::exists(bitmap));
+    // The scene names its texture by full path, in UTF-16.
+    std::string utf16;
+    for (const char c : bitmap.string()) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    EXPECT_NE(FilesBelow(folder.Path() / "out").at("sub/a.zvs").find(utf16), std::string::npos);
+}
+
 TEST(TrivconvRun, OnATerminalOneLineShowsTheProgressInPlace)
 {
     ScratchFolder folder;
