@@ -6,6 +6,7 @@
 #include "batch/Worker.h"
 #include "batch/WorkerProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -99,7 +100,7 @@ public:
         const std::filesystem::path program = OwnProgram();
         m_begin = Clock::now();
         while ((m_next < m_jobs.size() || !m_running.empty()) && !g_interrupted) {
-            while (m_running.size() < m_options.jobs && m_next < m_jobs.size() && !g_interrupted) {
+            while (Busy() < m_options.jobs && m_next < m_jobs.size() && !g_interrupted) {
                 StartNext(program);
             }
             if (m_showProgress) {
@@ -117,6 +118,14 @@ public:
     }
 
 private:
+    // Workers still converting. One that has sent its result only has to
+    // end, so the next model starts beside it rather than after it.
+    std::size_t Busy() const
+    {
+        return static_cast<std::size_t>(std::count_if(m_running.begin(), m_running.end(),
+                                                      [](const auto& r) { return !r->state.result; }));
+    }
+
     void StartNext(const std::filesystem::path& program)
     {
         const std::size_t index = m_next++;
