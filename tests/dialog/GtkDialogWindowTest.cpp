@@ -406,7 +406,11 @@ TEST_F(GtkDialogWindow, ShowsTheTemplatesControlsAndConvertsEachTimeConvertIsPre
     EXPECT_EQ(model.Text(), "");
     EXPECT_EQ(output.Text(), "");
     for (const Node& button : buttons) {
-        EXPECT_EQ(button.Focused(), button.Name() == Utf8(texts.convert)) << button.Name();
+        if (button.Name() == Utf8(texts.convert)) {
+            EXPECT_TRUE(WaitFor([&] { return button.Focused(); })) << "Convert has no focus";
+        } else {
+            EXPECT_FALSE(button.Focused()) << button.Name();
+        }
     }
 
     // Convert has the focus: space presses it, with nothing to convert.
@@ -422,8 +426,9 @@ TEST_F(GtkDialogWindow, ShowsTheTemplatesControlsAndConvertsEachTimeConvertIsPre
     Key("Tab");
     ASSERT_TRUE(WaitFor([&] { return output.Focused(); })) << "Tab from the model's entry did not reach the output's";
     Type(Utf8Of(first));
+    // Key presses reach the program by another road than the questions.
+    EXPECT_TRUE(WaitFor([&] { return output.Text() == Utf8Of(first); })) << output.Text();
     EXPECT_EQ(model.Text(), EXAMPLE_MODEL);
-    EXPECT_EQ(output.Text(), Utf8Of(first));
     Key("Return");
     AnswerMessage(texts.convertSucceeded, "Return");
     EXPECT_TRUE(fs::exists(first));
@@ -433,7 +438,7 @@ TEST_F(GtkDialogWindow, ShowsTheTemplatesControlsAndConvertsEachTimeConvertIsPre
     ASSERT_TRUE(WaitFor([&] { return output.Focused(); }));
     Key("ctrl+a");
     Type(Utf8Of(second));
-    EXPECT_EQ(output.Text(), Utf8Of(second));
+    EXPECT_TRUE(WaitFor([&] { return output.Text() == Utf8Of(second); })) << output.Text();
     Key("Return");
     AnswerMessage(texts.convertSucceeded, "space");
 
