@@ -180,7 +180,9 @@ private:
         gtk_grid_attach(GTK_GRID(grid), m_skpPath, 0, 1, 1, 1);
         GtkWidget* browse = Button(m_texts.browse, du.X(37), OnBrowseClicked);
         gtk_widget_set_margin_start(browse, du.X(5));
-        gtk_widget_set_margin_top(browse, du.Y(5));
+        // Level with the entry (the template has it 1 unit higher), so that
+        // Tab goes from the entry to it as on Windows: GTK orders by place.
+        gtk_widget_set_margin_top(browse, du.Y(6));
         gtk_grid_attach(GTK_GRID(grid), browse, 1, 1, 1, 1);
 
         GtkWidget* saveLabel = Label(m_texts.saveLabel);

@@ -417,14 +417,20 @@ TEST_F(GtkDialogWindow, ShowsTheTemplatesControlsAndConvertsEachTimeConvertIsPre
     Key("space");
     AnswerMessage(texts.convertFailed, "Return");
 
-    // A model typed, Tab to the output, Enter converts.
+    // A model typed, Tab past the browse button to the output, Enter converts.
     const fs::path first = m_work / "first.zvs";
     const fs::path second = m_work / "second.zvs";
     model.GrabFocus();
     ASSERT_TRUE(WaitFor([&] { return model.Focused(); }));
     Type(EXAMPLE_MODEL);
+    for (const Node& button : buttons) {
+        if (button.Name() == Utf8(texts.browse)) {
+            Key("Tab");
+            EXPECT_TRUE(WaitFor([&] { return button.Focused(); })) << "Tab from the model's entry missed browse";
+        }
+    }
     Key("Tab");
-    ASSERT_TRUE(WaitFor([&] { return output.Focused(); })) << "Tab from the model's entry did not reach the output's";
+    ASSERT_TRUE(WaitFor([&] { return output.Focused(); })) << "Tab from browse did not reach the output's entry";
     Type(Utf8Of(first));
     // Key presses reach the program by another road than the questions.
     EXPECT_TRUE(WaitFor([&] { return output.Text() == Utf8Of(first); })) << output.Text();
