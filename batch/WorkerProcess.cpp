@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,8 +40,14 @@ bool WorkerProcess::Start(const std::filesystem::path& program, const std::vecto
     }
     argv.push_back(nullptr);
 
+    const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child == 0) {
+        // A worker never outlives the run: if trivconv itself is killed
+        // outright, the worker gets SIGTERM (and removes its temporary file).
+        if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent) {
+            ::_exit(127);
+        }
         // Only async-signal-safe calls from here on. dup2 leaves the copies
         // open across exec; the pipe is moved to its place last, so that no
         // other descriptor can land on 3 afterwards.
