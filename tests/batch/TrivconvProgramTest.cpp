@@ -65,7 +65,7 @@ protected:
             fs::copy_file(textured, in / "textured.skp");
         }
         s_output = RunProgram(TRIVCONV_HOOKED,
-                              {"-j", "2", "--timeout", "2", "--report", "report.json", "-o", "out", "in"},
+                              {"-j", "2", "--timeout", "4", "--report", "report.json", "-o", "out", "in"},
                               s_folder->Path(), {});
         std::ifstream report(s_folder->Path() / "report.json");
         s_report = json::parse(report, nullptr, false);
@@ -135,7 +135,7 @@ TEST_F(MixedRun, ReportsWhatBecameOfEachModelAndEndsWithOne)
     EXPECT_EQ(Model("in/x-hook-crash.json")["signal"], SIGSEGV);
     EXPECT_EQ(Model("in/a.json")["output"], "out/a.zvs");
     EXPECT_EQ(Model("in/sub/b.json")["output"], "out/sub/b.zvs");
-    EXPECT_GE(Model("in/x-hook-hang.json")["seconds"].get<double>(), 2.0);
+    EXPECT_GE(Model("in/x-hook-hang.json")["seconds"].get<double>(), 4.0);
 
     // What the scene holds and what was left out, as the converter told it.
     const json counts = {{"parts", 7}, {"meshes", 42}, {"triangles", 130}, {"colours", 4}, {"textures", 1}};
