@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <poll.h>
 #include <unistd.h>
 
@@ -254,9 +255,12 @@ private:
 
     void ShowProgress()
     {
+        // The first model still converting; one that has sent its result is
+        // only ending, so a model just started is shown at once.
         const Running* current = nullptr;
         for (const auto& r : m_running) {
-            if (!current || r->index < current->index) {
+            const auto rank = [](const Running& x) { return std::make_pair(x.state.result.has_value(), x.index); };
+            if (!current || rank(*r) < rank(*current)) {
                 current = r.get();
             }
         }

@@ -264,9 +264,11 @@ TEST(TrivconvRun, OnATerminalOneLineShowsTheProgressInPlace)
     const TerminalOutput output = RunOnTerminal(TRIVCONV_PROGRAM, {"-j", "1", "-o", "out", "in"}, folder.Path());
     EXPECT_EQ(output.exitStatus, 1);
     const std::string& text = output.text;
-    // Models done of all, the model at work, its faces, the time.
+    // Models done of all, the model at work (each shown as it starts), its
+    // faces, the time.
     EXPECT_TRUE(std::regex_search(text, std::regex(R"(\r\[0/3\] a\.json  faces \d+/\d+  0:\d\d\x1b\[K)"))) << text;
-    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\r\[2/3\] c\.skp  faces \d+/\d+  0:\d\d\x1b\[K)"))) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\r\[[01]/3\] b\.json  faces \d+/\d+  0:\d\d\x1b\[K)"))) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\r\[[12]/3\] c\.skp  faces \d+/\d+  0:\d\d\x1b\[K)"))) << text;
     // The line is cleared before a failure and the summary are written in its place.
     EXPECT_NE(text.find("\r\x1b[Ktrivconv: in/c.skp: refused: -995"), std::string::npos) << text;
     const std::vector<std::string> lines = Lines(text);
