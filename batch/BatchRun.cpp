@@ -257,13 +257,10 @@ private:
     {
         // The first model still converting; one that has sent its result is
         // only ending, so a model just started is shown at once.
-        const Running* current = nullptr;
-        for (const auto& r : m_running) {
-            const auto rank = [](const Running& x) { return std::make_pair(x.state.result.has_value(), x.index); };
-            if (!current || rank(*r) < rank(*current)) {
-                current = r.get();
-            }
-        }
+        const auto first = std::ranges::min_element(m_running, {}, [](const std::unique_ptr<Running>& r) {
+            return std::make_pair(r->state.result.has_value(), r->index);
+        });
+        const Running* current = first == m_running.end() ? nullptr : first->get();
         m_progress.Show(m_done, m_jobs.size(), current ? m_jobs[current->index].input.filename().string() : "",
                         current ? current->state.facesDone : 0, current ? current->state.facesTotal : 0,
                         Clock::now() - m_begin);
