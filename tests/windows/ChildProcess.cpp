@@ -88,9 +88,16 @@ ChildRun RunChild(const std::wstring& program, const std::wstring& commandLine, 
     startup.hStdOutput = streams == ChildStreams::OutputAndError ? output.write : nullptr;
     startup.hStdError = error.write;
     PROCESS_INFORMATION process = {};
-    std::wstring line = commandLine; // CreateProcessW may write into it
-    run.started = ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                   workingFolder.c_str(), &startup, &process) != FALSE;
+    // Wine now and then fails to start a process at all; that says nothing
+    // of the program, so it is tried again.
+    for (int attempt = 0; attempt < 3 && !run.started; ++attempt) {
+        if (attempt > 0) {
+            ::Sleep(500);
+        }
+        std::wstring line = commandLine; // CreateProcessW may write into it
+        run.started = ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                       workingFolder.c_str(), &startup, &process) != FALSE;
+    }
     ::CloseHandle(output.write);
     ::CloseHandle(error.write);
     if (run.started) {
