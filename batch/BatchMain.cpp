@@ -21,5 +21,5 @@ int BatchMain(int argc, char** argv)
         std::fprintf(stderr, "trivconv: %s\n", models.error.c_str());
         return 2;
     }
-    return RunBatch(parsed.options, models.jobs);
+    return RunBatch(parsed.options, models);
 }

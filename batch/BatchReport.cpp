@@ -121,7 +121,8 @@ std::string OutcomeMeaning(const ModelOutcome& outcome)
     return "the converter's process ended without a result";
 }
 
-std::string ReportText(const std::vector<ModelRecord>& records, double seconds)
+std::string ReportText(const std::vector<ModelRecord>& records, const std::vector<SearchProblem>& unsearched,
+                       double seconds)
 {
     json models = json::array();
     json counts = {{"converted", 0}, {"refused", 0}, {"crashed", 0}, {"timed out", 0}};
@@ -129,17 +130,23 @@ std::string ReportText(const std::vector<ModelRecord>& records, double seconds)
         models.push_back(ModelJson(record));
         counts[StatusName(record.outcome.status)] = counts[StatusName(record.outcome.status)].get<int>() + 1;
     }
+    json problems = json::array();
+    for (const SearchProblem& problem : unsearched) {
+        problems.push_back({{"path", problem.path.string()}, {"reason", problem.reason}});
+    }
     json summary = {{"models", records.size()}, {"seconds", seconds}};
     summary.update(counts);
-    const json report = {{"program", "trivconv"}, {"version", TRIVCONV_VERSION}, {"models", models}, {"summary", summary}};
+    summary["unsearched"] = unsearched.size();
+    const json report = {{"program", "trivconv"}, {"version", TRIVCONV_VERSION}, {"models", models},
+                         {"unsearched", problems}, {"summary", summary}};
     // A path that is not UTF-8 still gives valid JSON, with U+FFFD in its place.
     return report.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
-bool WriteReport(const std::filesystem::path& path, const std::vector<ModelRecord>& records, double seconds,
-                 std::string& error)
+bool WriteReport(const std::filesystem::path& path, const std::vector<ModelRecord>& records,
+                 const std::vector<SearchProblem>& unsearched, double seconds, std::string& error)
 {
-    const std::string text = ReportText(records, seconds);
+    const std::string text = ReportText(records, unsearched, seconds);
     platform::ReplacingFile file(platform::FromNativePath(path.native()));
     if (!file.Get() || std::fwrite(text.data(), 1, text.size(), file.Get()) != text.size() || !file.Commit()) {
         error = "cannot write the report " + path.string();

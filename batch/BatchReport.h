@@ -3,6 +3,7 @@
 #pragma once
 
 #include "batch/ModelJob.h"
+#include "batch/ModelList.h"
 #include "batch/ModelOutcome.h"
 
 #include <filesystem>
@@ -21,9 +22,10 @@ const char* StatusName(ModelStatus status);
 // its worker ended.
 std::string OutcomeMeaning(const ModelOutcome& outcome);
 
-std::string ReportText(const std::vector<ModelRecord>& records, double seconds);
+std::string ReportText(const std::vector<ModelRecord>& records, const std::vector<SearchProblem>& unsearched,
+                       double seconds);
 
 // Written in place of the file in one step, so that a reader never sees half
 // a report. False, with a message, when it cannot be written.
-bool WriteReport(const std::filesystem::path& path, const std::vector<ModelRecord>& records, double seconds,
-                 std::string& error);
+bool WriteReport(const std::filesystem::path& path, const std::vector<ModelRecord>& records,
+                 const std::vector<SearchProblem>& unsearched, double seconds, std::string& error);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <utility>
+#include <system_error>
 #include <poll.h>
 #include <unistd.h>
 
@@ -86,12 +87,13 @@ ModelOutcome Classify(const Running& r)
 
 class Batch {
 public:
-    Batch(const BatchOptions& options, const std::vector<ModelJob>& jobs)
-        : m_options(options), m_jobs(jobs), m_records(jobs.size()), m_progress(stderr),
+    Batch(const BatchOptions& options, const ModelList& models)
+        : m_options(options), m_jobs(models.jobs), m_unsearched(models.unsearched), m_records(m_jobs.size()),
+          m_progress(stderr),
           m_showProgress(!options.quiet && ::isatty(STDERR_FILENO))
     {
-        for (std::size_t i = 0; i < jobs.size(); ++i) {
-            m_records[i].job = jobs[i];
+        for (std::size_t i = 0; i < m_jobs.size(); ++i) {
+            m_records[i].job = m_jobs[i];
         }
     }
 
@@ -100,8 +102,13 @@ public:
         const InterruptHandlers handlers;
         const std::filesystem::path program = OwnProgram();
         m_begin = Clock::now();
+        // Said at once, so that a long run does not hide what it left out.
+        for (const SearchProblem& problem : m_unsearched) {
+            std::fprintf(stderr, "trivconv: %s: not searched: %s\n", Printable(problem.path.string()).c_str(),
+                         problem.reason.c_str());
+        }
         while ((m_next < m_jobs.size() || !m_running.empty()) && !g_interrupted) {
-            while (Busy() < m_options.jobs && m_next < m_jobs.size() && !g_interrupted) {
+            while (Busy() < m_options.jobs && m_next < m_jobs.size() && !g_interrupted && !m_starved) {
                 StartNext(program);
             }
             if (m_showProgress) {
@@ -143,15 +150,25 @@ private:
             return;
         }
         const WorkerTask task{job.input, job.bitmapFolder, job.output, m_options.partsName, m_options.inheritMaterials};
-        if (program.empty() || !r->process->Start(program, WorkerArguments(task))) {
-            ModelOutcome o;
-            o.status = ModelStatus::Crashed;
-            o.message = "no process could be started for the model";
-            r->snapshot.RemoveNew();
-            Record(index, std::move(o));
+        const int startError = program.empty() ? ENOENT : r->process->Start(program, WorkerArguments(task));
+        if (startError == 0) {
+            m_running.push_back(std::move(r));
             return;
         }
-        m_running.push_back(std::move(r));
+        r->snapshot.RemoveWritten({});
+        // Descriptors or processes run short: the model waits for a worker
+        // to end and give them back. Only a model whose own worker failed
+        // is a failure.
+        if (IsShortOfResources(startError) && !m_running.empty()) {
+            --m_next;
+            m_starved = true;
+            return;
+        }
+        ModelOutcome o;
+        o.status = ModelStatus::Crashed;
+        o.message = "no process could be started for the model: " +
+                    std::error_code(startError, std::generic_category()).message();
+        Record(index, std::move(o));
     }
 
     // Until a worker says something or ends, or for a tenth of a second.
@@ -202,8 +219,11 @@ private:
     {
         for (auto it = m_running.begin(); it != m_running.end();) {
             if ((*it)->process->Reap()) {
-                Settle(**it, false);
+                // Ctrl-C reaches the workers too: one that it ended was
+                // interrupted, not crashed, and is settled with the rest.
+                Settle(**it, g_interrupted != 0);
                 it = m_running.erase(it);
+                m_starved = false;
             } else {
                 ++it;
             }
@@ -220,9 +240,9 @@ private:
         // trivane; a worker that did not finish leaves nothing.
         const bool finished = o.status == ModelStatus::Converted || o.status == ModelStatus::Refused;
         if (finished) {
-            r.snapshot.RemoveEmptyFolder();
+            r.snapshot.RemoveLeftovers(r.state.files);
         } else {
-            r.snapshot.RemoveNew();
+            r.snapshot.RemoveWritten(r.state.files);
         }
         if (finished || !interrupted) {
             Record(r.index, std::move(o));
@@ -249,7 +269,7 @@ private:
                 std::snprintf(seconds, sizeof(seconds), " in %.1f s", record.outcome.seconds);
                 line += " to " + record.job.output.string() + seconds;
             }
-            std::fprintf(stderr, "%s\n", line.c_str());
+            std::fprintf(stderr, "%s\n", Printable(line).c_str());
         }
     }
 
@@ -261,7 +281,7 @@ private:
             return std::make_pair(r->state.result.has_value(), r->index);
         });
         const Running* current = first == m_running.end() ? nullptr : first->get();
-        m_progress.Show(m_done, m_jobs.size(), current ? m_jobs[current->index].input.filename().string() : "",
+        m_progress.Show(m_done, m_jobs.size(), current ? Printable(m_jobs[current->index].input.filename().string()) : "",
                         current ? current->state.facesDone : 0, current ? current->state.facesTotal : 0,
                         Clock::now() - m_begin);
     }
@@ -295,28 +315,34 @@ private:
         for (const ModelRecord& record : m_records) {
             ++counts[static_cast<int>(record.outcome.status)];
         }
-        const bool allConverted = counts[0] == m_records.size();
+        const bool allConverted = counts[0] == m_records.size() && m_unsearched.empty();
         int status = allConverted ? 0 : 1;
         if (!m_options.reportFile.empty()) {
             std::string error;
-            if (!WriteReport(m_options.reportFile, m_records, seconds, error)) {
+            if (!WriteReport(m_options.reportFile, m_records, m_unsearched, seconds, error)) {
                 std::fprintf(stderr, "trivconv: %s\n", error.c_str());
                 status = 1;
             }
         }
         if (!m_options.quiet || status != 0) {
-            std::fprintf(stderr, "trivconv: %zu of %zu models converted, %zu refused, %zu crashed, %zu timed out in %.1f s\n",
-                         counts[0], m_records.size(), counts[1], counts[2], counts[3], seconds);
+            std::string unsearched;
+            if (!m_unsearched.empty()) {
+                unsearched = ", " + std::to_string(m_unsearched.size()) + " inputs not searched";
+            }
+            std::fprintf(stderr, "trivconv: %zu of %zu models converted, %zu refused, %zu crashed, %zu timed out%s in %.1f s\n",
+                         counts[0], m_records.size(), counts[1], counts[2], counts[3], unsearched.c_str(), seconds);
         }
         return status;
     }
 
     const BatchOptions& m_options;
     const std::vector<ModelJob>& m_jobs;
+    const std::vector<SearchProblem>& m_unsearched;
     std::vector<ModelRecord> m_records;
     std::vector<std::unique_ptr<Running>> m_running;
     std::size_t m_next = 0;
     std::size_t m_done = 0;
+    bool m_starved = false;  // a start failed for want of resources; wait for a worker to end
     Clock::time_point m_begin;
     ProgressLine m_progress;
     bool m_showProgress;
@@ -324,7 +350,7 @@ private:
 
 } // namespace
 
-int RunBatch(const BatchOptions& options, const std::vector<ModelJob>& jobs)
+int RunBatch(const BatchOptions& options, const ModelList& models)
 {
-    return Batch(options, jobs).Run();
+    return Batch(options, models).Run();
 }

@@ -4,11 +4,9 @@
 #pragma once
 
 #include "batch/BatchOptions.h"
-#include "batch/ModelJob.h"
+#include "batch/ModelList.h"
 
-#include <vector>
-
-// The exit status: 0 when every model converted, else 1 (also when the run
-// was interrupted by SIGINT or SIGTERM, after its workers were stopped and
-// their partial files removed).
-int RunBatch(const BatchOptions& options, const std::vector<ModelJob>& jobs);
+// The exit status: 0 when every model converted and every input was
+// searched, else 1 (also when the run was interrupted by SIGINT or SIGTERM,
+// after its workers were stopped and their partial files removed).
+int RunBatch(const BatchOptions& options, const ModelList& models);

@@ -1,5 +1,7 @@
 #include "batch/OutputSnapshot.h"
 
+#include "convert/K2XOptions.h"
+
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -12,16 +14,16 @@ bool OutputSnapshot::Prepare(const ModelJob& job, std::string& error)
     if (m_outputExisted) {
         m_outputTime = fs::last_write_time(job.output, code);
     }
-    fs::create_directories(job.output.parent_path(), code);
-    if (code) {
-        error = "cannot make " + job.output.parent_path().string() + ": " + code.message();
-        return false;
-    }
-    if (fs::is_directory(job.bitmapFolder, code)) {
-        for (fs::directory_iterator it(job.bitmapFolder, code); !code && it != fs::directory_iterator(); it.increment(code)) {
-            m_bitmapsBefore.insert(it->path());
+    // A model named without a folder writes into the working folder.
+    const fs::path folder = job.output.parent_path();
+    if (!folder.empty()) {
+        fs::create_directories(folder, code);
+        if (code) {
+            error = "cannot make " + folder.string() + ": " + code.message();
+            return false;
         }
-    } else {
+    }
+    if (!fs::is_directory(job.bitmapFolder, code)) {
         m_madeBitmapFolder = fs::create_directories(job.bitmapFolder, code);
         if (code) {
             error = "cannot make " + job.bitmapFolder.string() + ": " + code.message();
@@ -31,21 +33,39 @@ bool OutputSnapshot::Prepare(const ModelJob& job, std::string& error)
     return true;
 }
 
-void OutputSnapshot::RemoveNew() const
+bool OutputSnapshot::OutputChanged() const
 {
     std::error_code code;
-    if (fs::exists(m_job.output, code) &&
-        (!m_outputExisted || fs::last_write_time(m_job.output, code) != m_outputTime)) {
-        fs::remove(m_job.output, code);
-    }
-    std::set<fs::path> added;
-    for (fs::directory_iterator it(m_job.bitmapFolder, code); !code && it != fs::directory_iterator(); it.increment(code)) {
-        if (!m_bitmapsBefore.contains(it->path())) {
-            added.insert(it->path());
+    return fs::exists(m_job.output, code) &&
+           (!m_outputExisted || fs::last_write_time(m_job.output, code) != m_outputTime);
+}
+
+void OutputSnapshot::RemoveWritten(const std::vector<WrittenFile>& files) const
+{
+    std::error_code code;
+    const fs::path output = fs::absolute(m_job.output, code).lexically_normal();
+    for (const WrittenFile& file : files) {
+        const fs::path path(file.path);
+        if (fs::absolute(path, code).lexically_normal() == output) {
+            // Only when this run changed it: the worker may have died before
+            // its file took the output's place.
+            if (OutputChanged()) {
+                fs::remove(m_job.output, code);
+            }
+        } else if (file.kind == K2X_FILE_TEMPORARY || file.kind == K2X_FILE_CREATED) {
+            fs::remove(path, code);
         }
     }
-    for (const fs::path& path : added) {
-        fs::remove_all(path, code);
+    RemoveEmptyFolder();
+}
+
+void OutputSnapshot::RemoveLeftovers(const std::vector<WrittenFile>& files) const
+{
+    std::error_code code;
+    for (const WrittenFile& file : files) {
+        if (file.kind == K2X_FILE_TEMPORARY) {
+            fs::remove(fs::path(file.path), code);
+        }
     }
     RemoveEmptyFolder();
 }

@@ -1,14 +1,17 @@
-// What a model's files looked like before its conversion, so that a worker
-// that crashed or was stopped leaves nothing of this run behind: an output
-// file written by this run, bitmaps that were not there before, and the
-// bitmap folder when this run made it.
+// What a model's output looked like before its conversion, so that a worker
+// that crashed or was stopped leaves nothing of this run behind: the files it
+// said it created (its temporary files, bitmaps that were not there before),
+// its output file when this run changed it, and the bitmap folder when this
+// run made it. Nothing else is touched: no folder is compared with an earlier
+// listing of it.
 #pragma once
 
 #include "batch/ModelJob.h"
+#include "batch/WorkerProtocol.h"
 
 #include <filesystem>
-#include <set>
 #include <string>
+#include <vector>
 
 class OutputSnapshot {
 public:
@@ -16,16 +19,20 @@ public:
     // False, with a message, when a folder cannot be made.
     bool Prepare(const ModelJob& job, std::string& error);
 
-    // Removes what this run wrote for the model.
-    void RemoveNew() const;
+    // Removes what the worker wrote for the model.
+    void RemoveWritten(const std::vector<WrittenFile>& files) const;
 
-    // After a conversion that wrote no bitmap: the bitmap folder made for it.
-    void RemoveEmptyFolder() const;
+    // After a worker that finished: temporary files it left (only when it
+    // died while ending), and the bitmap folder made for it when it stayed
+    // empty.
+    void RemoveLeftovers(const std::vector<WrittenFile>& files) const;
 
 private:
+    bool OutputChanged() const;
+    void RemoveEmptyFolder() const;
+
     ModelJob m_job;
     bool m_outputExisted = false;
     std::filesystem::file_time_type m_outputTime{};
     bool m_madeBitmapFolder = false;
-    std::set<std::filesystem::path> m_bitmapsBefore;
 };

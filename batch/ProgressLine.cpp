@@ -39,3 +39,27 @@ void ProgressLine::Clear()
         m_shown = false;
     }
 }
+
+std::string Printable(std::string_view text)
+{
+    std::string shown;
+    const auto escape = [&shown](unsigned char c) {
+        char code[8];
+        std::snprintf(code, sizeof(code), "\\x%02x", c);
+        shown += code;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        if (c < 0x20 || c == 0x7F) {
+            escape(c);
+        } else if (c1) {
+            escape(c);
+            escape(static_cast<unsigned char>(text[++i]));
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    return shown;
+}

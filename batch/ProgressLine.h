@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 class ProgressLine {
 public:
@@ -30,3 +31,7 @@ private:
 // The line's text without the terminal controls.
 std::string ProgressText(std::size_t done, std::size_t total, const std::string& model, std::uint64_t facesDone,
                          std::uint64_t facesTotal, std::chrono::steady_clock::duration elapsed);
+
+// Text for a terminal: control characters (C0, DEL and C1, which a name can
+// carry to move the cursor or change the colours) shown as \xNN escapes.
+std::string Printable(std::string_view text);

@@ -13,6 +13,7 @@
 namespace {
 
 WorkerHook g_hook = nullptr;
+WorkerFileHook g_fileHook = nullptr;
 bool g_hookCalled = false;
 
 void Send(const std::string& line)
@@ -54,6 +55,18 @@ void OnNotice(void*, const K2XNotice* notice)
 {
     if (notice) {
         Send(NoticeMessage(*notice));
+    }
+}
+
+void OnFile(void* user, const char16_t* path, std::uint32_t kind)
+{
+    if (path) {
+        if (const auto native = platform::ToNativePath(path)) {
+            Send(FileMessage(kind, *native));
+            if (g_fileHook) {
+                g_fileHook(static_cast<CallbackContext*>(user)->task->model, *native);
+            }
+        }
     }
 }
 
@@ -106,6 +119,11 @@ void SetWorkerHook(WorkerHook hook)
     g_hook = hook;
 }
 
+void SetWorkerFileHook(WorkerFileHook hook)
+{
+    g_fileHook = hook;
+}
+
 std::vector<std::string> WorkerArguments(const WorkerTask& task)
 {
     return {kWorkerFlag, task.model.string(), task.bitmapFolder.string(), task.output.string(), task.partsName,
@@ -146,6 +164,8 @@ int RunWorker(const WorkerTask& task)
         options.progressUser = &context;
         options.notice = OnNotice;
         options.counts = &counts;
+        options.file = OnFile;
+        options.fileUser = &context;
         result = loader.m_pfnConvertWithOptions(model.c_str(), temp.c_str(), output.c_str(), parts.c_str(), &options);
     } else if (loader.m_pfnConvert) {
         result = loader.m_pfnConvert(model.c_str(), temp.c_str(), output.c_str(), parts.c_str());

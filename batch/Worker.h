@@ -30,3 +30,7 @@ int RunWorker(const WorkerTask& task);
 // worker hang or crash on purpose; the program itself never does.
 using WorkerHook = void (*)(const std::filesystem::path& model);
 void SetWorkerHook(WorkerHook hook);
+
+// The same for each file the conversion creates, once the parent was told of it.
+using WorkerFileHook = void (*)(const std::filesystem::path& model, const std::filesystem::path& file);
+void SetWorkerFileHook(WorkerFileHook hook);

@@ -20,17 +20,45 @@ WorkerProcess::~WorkerProcess()
     Close(m_errors);
 }
 
-bool WorkerProcess::Start(const std::filesystem::path& program, const std::vector<std::string>& arguments)
+namespace {
+
+void CloseBoth(int ends[2])
+{
+    ::close(ends[0]);
+    ::close(ends[1]);
+}
+
+// What the child wrote before exec failed: its errno, or 0 when exec closed
+// the pipe.
+int ExecError(int pipe)
+{
+    int error = 0;
+    ssize_t count;
+    while ((count = ::read(pipe, &error, sizeof(error))) < 0 && errno == EINTR) {
+    }
+    return count == sizeof(error) ? error : 0;
+}
+
+} // namespace
+
+int WorkerProcess::Start(const std::filesystem::path& program, const std::vector<std::string>& arguments)
 {
     int ends[2];
     int errors[2];
+    int exec[2];  // the child's errno when it could not become the worker
     if (::pipe2(ends, O_CLOEXEC) != 0) {
-        return false;
+        return errno;
     }
     if (::pipe2(errors, O_CLOEXEC) != 0) {
-        ::close(ends[0]);
-        ::close(ends[1]);
-        return false;
+        const int error = errno;
+        CloseBoth(ends);
+        return error;
+    }
+    if (::pipe2(exec, O_CLOEXEC) != 0) {
+        const int error = errno;
+        CloseBoth(ends);
+        CloseBoth(errors);
+        return error;
     }
     std::string programText = program.string();
     std::vector<std::string> texts = arguments;
@@ -43,40 +71,58 @@ bool WorkerProcess::Start(const std::filesystem::path& program, const std::vecto
     const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child == 0) {
+        // Only async-signal-safe calls from here on.
+        const auto fail = [&exec]() {
+            const int error = errno;
+            [[maybe_unused]] const ssize_t ignored = ::write(exec[1], &error, sizeof(error));
+            ::_exit(127);
+        };
         // A worker never outlives the run: if trivconv itself is killed
         // outright, the worker gets SIGTERM (and removes its temporary file).
         if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent) {
             ::_exit(127);
         }
-        // Only async-signal-safe calls from here on. dup2 leaves the copies
-        // open across exec; the pipe is moved to its place last, so that no
-        // other descriptor can land on 3 afterwards.
+        // dup2 leaves the copies open across exec; the pipe is moved to its
+        // place last, so that no other descriptor can land on 3 afterwards.
         const int null = ::open("/dev/null", O_RDWR);
         if (null < 0 || ::dup2(null, 0) < 0 || ::dup2(errors[1], 1) < 0 || ::dup2(errors[1], 2) < 0) {
-            ::_exit(127);
+            fail();
         }
         if (ends[1] == kWorkerPipe) {
             ::fcntl(kWorkerPipe, F_SETFD, 0);
         } else if (::dup2(ends[1], kWorkerPipe) < 0) {
-            ::_exit(127);
+            fail();
         }
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         ::execv(programText.c_str(), argv.data());
-        ::_exit(127);
+        fail();
     }
+    const int forkError = errno;
     ::close(ends[1]);
     ::close(errors[1]);
-    if (child < 0) {
+    ::close(exec[1]);
+    const int execError = child < 0 ? forkError : ExecError(exec[0]);
+    ::close(exec[0]);
+    if (execError != 0) {
+        if (child > 0) {
+            int status = 0;
+            ::waitpid(child, &status, 0);
+        }
         ::close(ends[0]);
         ::close(errors[0]);
-        return false;
+        return execError;
     }
     m_pid = child;
     m_pipe = ends[0];
     m_errors = errors[0];
-    return true;
+    return 0;
+}
+
+bool IsShortOfResources(int error)
+{
+    return error == EMFILE || error == ENFILE || error == EAGAIN || error == ENOMEM;
 }
 
 std::vector<int> WorkerProcess::OpenPipes() const

@@ -19,9 +19,9 @@ public:
     // Starts `program` with the arguments, its pipe on descriptor 3, its
     // standard output and error on a second pipe (the converter's messages
     // and console lines, kept for the report rather than let through the
-    // progress line) and its standard input on /dev/null. False when no child
-    // could be started.
-    bool Start(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+    // progress line) and its standard input on /dev/null. 0, or the errno
+    // of what kept the child from starting as the program.
+    int Start(const std::filesystem::path& program, const std::vector<std::string>& arguments);
 
     // The read ends still open (the pipe, the messages).
     std::vector<int> OpenPipes() const;
@@ -54,6 +54,10 @@ private:
     int m_exitStatus = 0;
     int m_termSignal = 0;
 };
+
+// Whether a start failed for want of descriptors, processes or memory,
+// which workers that end give back.
+bool IsShortOfResources(int error);
 
 // This program's own file, for starting it again as a worker.
 std::filesystem::path OwnProgram();

@@ -78,6 +78,11 @@ std::string ResultMessage(std::int32_t result)
     return "result " + std::to_string(result) + "\n";
 }
 
+std::string FileMessage(std::uint32_t kind, std::string_view nativePath)
+{
+    return "file " + std::to_string(kind) + " " + Hex(nativePath) + "\n";
+}
+
 void ApplyWorkerLine(std::string_view line, WorkerState& state)
 {
     const std::vector<std::string_view> w = Words(line);
@@ -107,6 +112,12 @@ void ApplyWorkerLine(std::string_view line, WorkerState& state)
         std::int32_t result = 0;
         if (Number(w[1], result)) {
             state.result = result;
+        }
+    } else if (w[0] == "file" && w.size() == 3) {
+        WrittenFile file;
+        if (Number(w[1], file.kind) && w[2] != "-") {
+            file.path = Unhex(w[2]);
+            state.files.push_back(std::move(file));
         }
     } else if (w[0] == "crash" && w.size() == 2) {
         Number(w[1], state.crashSignal);

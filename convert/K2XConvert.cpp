@@ -5,6 +5,7 @@
 #include "convert/PartLimits.h"
 #include "convert/ResultCodes.h"
 #include "convert/SceneCounts.h"
+#include "platform/FileCreation.h"
 #include "script/ZVFrame.h"
 #include "script/ZVScene.h"
 
@@ -67,6 +68,8 @@ struct Settings {
     K2XNoticeFunc notice = nullptr;
     void* noticeUser = nullptr;
     K2XConvertCounts* counts = nullptr;
+    K2XFileFunc file = nullptr;
+    void* fileUser = nullptr;
 };
 
 template <class Field>
@@ -99,6 +102,10 @@ Settings ReadSettings(const K2XConvertOptions* options)
     }
     if (Covers(*options, &K2XConvertOptions::counts)) {
         settings.counts = options->counts;
+    }
+    if (Covers(*options, &K2XConvertOptions::file) && Covers(*options, &K2XConvertOptions::fileUser)) {
+        settings.file = options->file;
+        settings.fileUser = options->fileUser;
     }
     return settings;
 }
@@ -152,9 +159,23 @@ private:
     ProgressWindow m_window;
 };
 
+void TellFile(void* user, std::u16string_view path, platform::FileRole role)
+{
+    const Settings& settings = *static_cast<const Settings*>(user);
+    const std::u16string text(path);
+    const std::uint32_t kind = role == platform::FileRole::Temporary ? K2X_FILE_TEMPORARY
+                               : role == platform::FileRole::Created ? K2X_FILE_CREATED
+                                                                     : K2X_FILE_REPLACED;
+    settings.file(settings.fileUser, text.c_str(), kind);
+}
+
 std::int32_t Convert(const char16_t* skpPath, const char16_t* tempPath, const char16_t* zvsPath,
                      const char16_t* partsName, const Settings& settings)
 {
+    std::optional<platform::ScopedFileObserver> fileObserver;
+    if (settings.file != nullptr) {
+        fileObserver.emplace(TellFile, const_cast<Settings*>(&settings));
+    }
     K2XConverterEx converter(tempPath);
     const Session session(converter);
     converter.m_inheritMaterials = settings.inheritMaterials;

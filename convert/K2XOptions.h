@@ -46,6 +46,12 @@ struct K2XConvertCounts {
     std::uint64_t textures;   // materials written with a bitmap
 };
 
+// A file the conversion creates, told before anything is written into it:
+// `path` is its full path (UTF-16, zero-terminated, living only during the
+// call) and `kind` a K2X_FILE_* value. A caller that runs the conversion in a
+// process of its own can remove these files when that process dies.
+typedef void (*K2XFileFunc)(void* user, const char16_t* path, std::uint32_t kind);
+
 struct K2XConvertOptions {
     std::uint32_t size;   // sizeof (K2XConvertOptions) as the caller knows it
     std::uint32_t flags;  // K2X_INHERIT_MATERIALS
@@ -60,6 +66,9 @@ struct K2XConvertOptions {
     void* noticeUser;
     // Filled at the end when not null.
     K2XConvertCounts* counts;
+    // Told of each file the conversion creates; may be null.
+    K2XFileFunc file = nullptr;
+    void* fileUser = nullptr;
 };
 }
 
@@ -73,3 +82,7 @@ inline constexpr std::uint32_t K2X_NOTICE_UNUSABLE_ELEMENT = 3;   // the model r
 inline constexpr std::uint32_t K2X_NOTICE_TEXTURE_SCALED = 4;     // bitmap scaled from..to
 inline constexpr std::uint32_t K2X_NOTICE_ALPHA_COLOUR_KEY = 5;   // transparency turned into a colour key
 inline constexpr std::uint32_t K2X_NOTICE_IMAGE_UNSUPPORTED = 6;  // an image kind the converter cannot read
+
+inline constexpr std::uint32_t K2X_FILE_TEMPORARY = 1;  // removed or moved into place before the call returns
+inline constexpr std::uint32_t K2X_FILE_CREATED = 2;    // stays (the output, a bitmap), where no file was
+inline constexpr std::uint32_t K2X_FILE_REPLACED = 3;   // stays, in place of an earlier file of that name

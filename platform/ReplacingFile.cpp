@@ -1,5 +1,6 @@
 #include "platform/ReplacingFile.h"
 
+#include "platform/FileCreation.h"
 #include "platform/NativePath.h"
 #include "platform/PendingTemporaries.h"
 
@@ -83,6 +84,9 @@ struct ReplacingFile::Native {
     int folder = -1;       // where the destination is; -1 when writing directly
     std::string leaf;      // the destination's name in it
     std::string temporary; // the file written, in the same folder
+    std::string target;    // the destination's path, links followed
+    std::string folderPath;
+    bool replaces = false; // the destination exists
     int slot = -1;
 
     void DropTemporary()
@@ -147,6 +151,7 @@ struct ReplacingFile::Native {
                 DropTemporary();
                 return false;
             }
+            TellFileCreation(FromNativePath(folderPath + "/" + temporary), FileRole::Temporary);
             return true;
         }
         return false;
@@ -159,9 +164,9 @@ struct ReplacingFile::Native {
         if (!target) {
             return false;
         }
+        this->target = *target;
         const std::size_t slash = target->find_last_of('/');
-        const std::string folderPath =
-            slash == std::string::npos ? "." : slash == 0 ? "/" : target->substr(0, slash);
+        folderPath = slash == std::string::npos ? "." : slash == 0 ? "/" : target->substr(0, slash);
         leaf = slash == std::string::npos ? *target : target->substr(slash + 1);
         if (leaf.empty()) {
             return false;
@@ -174,6 +179,7 @@ struct ReplacingFile::Native {
         if (exists && !S_ISREG(st.st_mode)) {
             return OpenDirectly(*target);
         }
+        replaces = exists;
         folder = ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (folder < 0) {
             return false;
@@ -225,6 +231,7 @@ bool ReplacingFile::Commit(Sync sync)
     ok = std::fclose(n.file) == 0 && ok;
     n.file = nullptr;
     if (!n.temporary.empty() && ok) {
+        TellFileCreation(FromNativePath(n.target), n.replaces ? FileRole::Replaced : FileRole::Created);
         ok = ::renameat(n.folder, n.temporary.c_str(), n.folder, n.leaf.c_str()) == 0;
         if (ok) {
             n.temporary.clear();

@@ -16,6 +16,7 @@
 //   as for any new file.
 #include "platform/ReplacingFile.h"
 
+#include "platform/FileCreation.h"
 #include "platform/NativePath.h"
 #include "platform/PendingTemporaries.h"
 #include "platform/win/Paths.h"
@@ -107,6 +108,7 @@ struct ReplacingFile::Native {
     std::FILE* file = nullptr;
     std::wstring destination; // the file to replace; empty when writing directly
     std::wstring temporary;   // the file written, in the same folder
+    bool replaces = false;    // the destination exists
     int slot = -1;
 
     void DropTemporary()
@@ -168,6 +170,7 @@ struct ReplacingFile::Native {
                 DropTemporary();
                 return false;
             }
+            TellFileCreation(FromNativePath(temporary), FileRole::Temporary);
             return true;
         }
         return false;
@@ -218,6 +221,7 @@ struct ReplacingFile::Native {
             return false;
         }
         const DWORD kept = info.dwFileAttributes & kKeptAttributes;
+        replaces = true;
         return OpenTemporary(folder, kept ? kept : FILE_ATTRIBUTE_NORMAL);
     }
 };
@@ -261,6 +265,7 @@ bool ReplacingFile::Commit(Sync sync)
     n.file = nullptr;
     if (!n.temporary.empty() && ok) {
         const DWORD flags = MOVEFILE_REPLACE_EXISTING | (sync == Sync::Yes ? MOVEFILE_WRITE_THROUGH : 0);
+        TellFileCreation(FromNativePath(n.destination), n.replaces ? FileRole::Replaced : FileRole::Created);
         ok = MoveIntoPlace(n.temporary, n.destination, flags);
         if (ok) {
             n.temporary.clear();
