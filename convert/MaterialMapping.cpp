@@ -6,6 +6,7 @@
 #include "convert/TextureFileName.h"
 #include "image/ConvertTextureImage.h"
 #include "platform/Console.h"
+#include "platform/FileCreation.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 #include "script/ZVScene.h"
@@ -115,6 +116,9 @@ std::int32_t K2XConverterEx::ExportTexture(SUTextureHandle texture, std::u16stri
         // the bitmap it is about to make), also not one that a conversion
         // running beside it is creating.
         exported = platform::CreateUniqueFile(exported, exported == bitmap);
+        if (!exported.empty()) {
+            platform::TellFileCreation(exported, platform::FileRole::Temporary);
+        }
     }
     const std::optional<std::string> nativeExported = platform::ToNativePath(exported);
     if (exported.empty() || !nativeExported || SUTextureWriteToFile(texture, nativeExported->c_str()) != SU_OK) {

@@ -1,7 +1,5 @@
 #include "platform/FileSystem.h"
 
-#include "platform/FileCreation.h"
-
 #include "platform/FileSystemNative.h"
 #include "platform/NativePath.h"
 
@@ -113,7 +111,6 @@ std::u16string CreateUniqueFile(std::u16string_view path, bool suffixed)
         std::u16string candidate = SiblingName(path, n);
         const detail::Creation creation = detail::CreateNewFile(candidate);
         if (creation == detail::Creation::Created) {
-            TellFileCreation(candidate, FileRole::Created);
             return candidate;
         }
         if (creation == detail::Creation::Failed) {

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <map>
 #include <vector>
 
 namespace convert_test {
@@ -161,6 +164,64 @@ TEST_F(ExtendedExport, CancelStopsWith987)
     EXPECT_EQ(Convert(model, &midway), k2x::kCancelled);
     ASSERT_FALSE(reports.calls.empty());
     EXPECT_LT(reports.calls.back().first, 945u);
+}
+
+} // namespace
+} // namespace convert_test
+
+namespace convert_test {
+namespace {
+
+struct ToldFile {
+    std::u16string path;
+    std::uint32_t kind;
+};
+
+void RecordFile(void* user, const char16_t* path, std::uint32_t kind)
+{
+    static_cast<std::vector<ToldFile>*>(user)->push_back({path, kind});
+}
+
+std::u16string FileName(const std::u16string& path)
+{
+    return path.substr(path.find_last_of(u"/\\") + 1);
+}
+
+// A program that runs the conversion in a process of its own learns every
+// file the conversion creates, before it is written, and whether it stays.
+TEST_F(ExtendedExport, TellsEachFileItCreatesBeforeWritingIt)
+{
+    sk::Model model = EmptyModel();
+    const sk::Index wood = AddTextured(model, u"Wood", u"wood.png", TinyPng());
+    sk::Face face = Square();
+    face.front.material = wood;
+    model.entities[0].faces.push_back(face);
+    const std::u16string path = m_run.WriteModel(model);
+
+    for (const std::uint32_t stays : {K2X_FILE_CREATED, K2X_FILE_REPLACED}) {
+        std::vector<ToldFile> told;
+        K2XConvertOptions options{};
+        options.size = sizeof(options);
+        options.file = RecordFile;
+        options.fileUser = &told;
+        ASSERT_EQ(Convert(path, &options), k2x::kOk);
+        std::map<std::u16string, std::uint32_t> kinds;
+        for (const ToldFile& file : told) {
+            EXPECT_TRUE(kinds.emplace(FileName(file.path), file.kind).second) << platform::ToUtf8(file.path);
+            // Each temporary file is gone when the call returns; the others stay.
+            EXPECT_EQ(std::filesystem::exists(platform::ToUtf8(file.path)), file.kind != K2X_FILE_TEMPORARY)
+                << platform::ToUtf8(file.path);
+        }
+        SCOPED_TRACE(stays);
+        EXPECT_EQ(kinds[u"out.zvs"], stays);
+        EXPECT_EQ(kinds[u"Wood_P.bmp"], stays);
+        EXPECT_EQ(kinds[u"wood.png"], K2X_FILE_TEMPORARY);  // the image as the model holds it
+        // The output's and the bitmap's own temporary files.
+        EXPECT_EQ(std::count_if(told.begin(), told.end(),
+                                [](const ToldFile& file) { return FileName(file.path).starts_with(u".~trv"); }),
+                  2);
+        EXPECT_EQ(told.size(), 5u);
+    }
 }
 
 } // namespace
