@@ -159,6 +159,11 @@ TEST(TrivconvSafety, LinkedFoldersAreFollowedAndWhatCannotBeSearchedFailsTheRun)
     ASSERT_EQ(report["unsearched"].size(), 2u);
     EXPECT_EQ(report["unsearched"][0]["path"], "in/dangling.json");
     EXPECT_EQ(report["unsearched"][1]["path"], "in/pipe.skp");
+
+    // Named on the command line, a FIFO is not opened either (it would block).
+    const ProgramOutput named = RunProgram(TRIVCONV_PROGRAM, {"-q", "in/pipe.skp"}, folder.Path(), {});
+    EXPECT_EQ(named.exitStatus, 1);
+    EXPECT_NE(named.err.find("trivconv: in/pipe.skp: not searched: not a regular file"), std::string::npos) << named.err;
 }
 
 // A folder its user cannot read: root reads every folder, so the run is made
