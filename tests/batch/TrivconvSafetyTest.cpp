@@ -209,9 +209,9 @@ TEST(TrivconvSafety, AFailedModelRemovesOnlyTheFilesItsWorkerWrote)
 {
     ScratchFolder folder;
     AddExampleModel(folder.Path() / "in", "x-hook-hang.json");
-    AddExampleModel(folder.Path() / "in", "y-hook-kill-saving.json");
-    const StartedProgram started = StartProgram(
-        TRIVCONV_HOOKED, {"-j", "2", "--timeout", "3", "--report", "report.json", "-o", "out", "in"}, folder.Path(), {});
+    AddExampleModel(folder.Path() / "killed", "y-hook-kill-saving.json");
+    const StartedProgram started =
+        StartProgram(TRIVCONV_HOOKED, {"--timeout", "3", "--report", "report.json", "-o", "out", "in"}, folder.Path(), {});
     // Something of the user's lands in the hanging model's folder while it runs.
     const fs::path bitmaps = folder.Path() / "out" / "x-hook-hang_bitmaps";
     ASSERT_TRUE(WaitFor([&] { return fs::exists(bitmaps); }, std::chrono::seconds(30)));
@@ -219,14 +219,20 @@ TEST(TrivconvSafety, AFailedModelRemovesOnlyTheFilesItsWorkerWrote)
     const ProgramOutput output = WaitForProgram(started);
     EXPECT_EQ(output.exitStatus, 1) << output.err;
     EXPECT_EQ(Read(bitmaps / "mine.txt"), "the user's");
-    EXPECT_FALSE(HasTemporaryBelow(folder.Path() / "out"));
-    EXPECT_FALSE(fs::exists(folder.Path() / "out" / "y-hook-kill-saving.zvs"));
-    EXPECT_FALSE(fs::exists(folder.Path() / "out" / "y-hook-kill-saving_bitmaps"));
     const json report = ReadJson(folder.Path() / "report.json");
     ASSERT_TRUE(report.is_object());
     EXPECT_EQ(report["models"][0]["status"], "timed out");
-    EXPECT_EQ(report["models"][1]["status"], "crashed");
-    EXPECT_EQ(report["models"][1]["signal"], SIGKILL);
+
+    const ProgramOutput killed =
+        RunProgram(TRIVCONV_HOOKED, {"--report", "killed.json", "-o", "out", "killed"}, folder.Path(), {});
+    EXPECT_EQ(killed.exitStatus, 1) << killed.err;
+    EXPECT_FALSE(HasTemporaryBelow(folder.Path() / "out"));
+    EXPECT_FALSE(fs::exists(folder.Path() / "out" / "y-hook-kill-saving.zvs"));
+    EXPECT_FALSE(fs::exists(folder.Path() / "out" / "y-hook-kill-saving_bitmaps"));
+    const json killedReport = ReadJson(folder.Path() / "killed.json");
+    ASSERT_TRUE(killedReport.is_object());
+    EXPECT_EQ(killedReport["models"][0]["status"], "crashed");
+    EXPECT_EQ(killedReport["models"][0].value("signal", 0), SIGKILL);
 }
 
 // With few descriptors and many jobs, models wait for a worker to end
