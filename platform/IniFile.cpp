@@ -157,6 +157,16 @@ std::u16string ReadIniString(std::u16string_view iniPath, std::u16string_view se
     return FindIniValue(DecodeIniText(*bytes), section, key, defaultValue, bufferUnits);
 }
 
+bool IniFileTooLarge(std::u16string_view iniPath)
+{
+    std::FILE* file = OpenRegularFile(iniPath);
+    const std::optional<std::uint64_t> size = FileSize(file);
+    if (file) {
+        std::fclose(file);
+    }
+    return size && *size > kMaxIniFileBytes;
+}
+
 #endif
 
 } // namespace platform
