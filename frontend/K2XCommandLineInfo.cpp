@@ -62,9 +62,8 @@ void CK2XCommandLineInfo::ReadIniFile(std::u16string_view path)
     // model path would be told.
     if (platform::IniFileTooLarge(path)) {
         const std::string limit = std::to_string(platform::kMaxIniFileBytes);
-        platform::WriteErrorLine(u"trivane: the INI file \"" + std::u16string(path) +
-                                 u"\" is larger than 1 MiB (" + std::u16string(limit.begin(), limit.end()) +
-                                 u" bytes) and is not read");
+        platform::WriteErrorLine(u"trivane: the INI file \"" + std::u16string(path) + u"\" is larger than " +
+                                 std::u16string(limit.begin(), limit.end()) + u" bytes, the limit, and is not read");
     }
     ReadIniKey(path, u"TempPath", m_params.m_strTempPath);
     ReadIniKey(path, u"skp", m_params.m_strSkpPath);

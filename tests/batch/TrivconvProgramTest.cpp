@@ -329,7 +329,8 @@ TEST(TrivconvRun, RefusesAFifoGivenAsAModel)
     ScratchFolder folder;
     const fs::path fifo = folder.Path() / "pipe.json";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const StartedProgram started = StartProgram(TRIVCONV_PROGRAM, {"-j", "1", "-o", "out", "pipe.json"}, folder.Path(), {});
+    const StartedProgram started =
+        StartProgram(TRIVCONV_PROGRAM, {"-j", "1", "-o", "out", "pipe.json"}, folder.Path(), {});
     const ProgramOutput output = WaitForProgram(started, std::chrono::seconds(60));
     if (output.timedOut) {
         // Lets a worker left waiting in its open go.

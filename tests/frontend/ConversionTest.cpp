@@ -163,8 +163,9 @@ TEST_F(TrivaneConversion, RefusesAFifoAsModelOrTextureImage)
     fs::create_symlink("pipe.json", m_work / "link.json");
     fs::create_directory(m_work / "folder.skp");
     std::ofstream(m_work / "piped.json")
-        << R"({"materials": [{"name": "Wood", "type": "textured", "texture": {"image": "wood.png", "width": 10,
-               "height": 10}}], "entities": {"faces": [{"outer": [[0,0,0],[1,0,0],[1,1,0],[0,1,0]], "front": "Wood"}]}})";
+        << R"({"materials": [{"name": "Wood", "type": "textured",
+               "texture": {"image": "wood.png", "width": 10, "height": 10}}],
+               "entities": {"faces": [{"outer": [[0,0,0],[1,0,0],[1,1,0],[0,1,0]], "front": "Wood"}]}})";
     const struct {
         const char* model;
         std::string reason;

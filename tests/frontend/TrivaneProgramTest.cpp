@@ -276,7 +276,8 @@ TEST_F(TrivaneProgram, SaysWhenTheIniFileIsTooLarge)
     WriteFile(m_work / "limit.ini", head + std::string((1u << 20) - head.size(), ';'));
     const ProgramOutput large = Run({Ini("large.ini")});
     EXPECT_EQ(large.exitStatus, ExpectedExitStatus(-999));
-    EXPECT_NE(large.err.find("large.ini\" is larger than 1 MiB (1048576 bytes)"), std::string::npos) << large.err;
+    EXPECT_NE(large.err.find("large.ini\" is larger than 1048576 bytes, the limit, and is not read"), std::string::npos)
+        << large.err;
     EXPECT_TRUE(Calls().empty());
     const ProgramOutput limit = Run({Ini("limit.ini")});
     EXPECT_EQ(limit.exitStatus, 0) << limit.err;
