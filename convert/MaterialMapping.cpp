@@ -8,6 +8,7 @@
 #include "platform/Console.h"
 #include "platform/FileCreation.h"
 #include "platform/FileSystem.h"
+#include "platform/Language.h"
 #include "platform/NativePath.h"
 #include "script/ZVScene.h"
 
@@ -27,6 +28,13 @@ std::uint8_t OpacityByte(double opacity)
     }
     opacity = std::clamp(opacity, 0.0, 1.0);
     return static_cast<std::uint8_t>(opacity * 255.0);
+}
+
+// In the user's language, as the program's other texts.
+std::u16string_view TextureNotObtainedLine()
+{
+    return platform::UserReadsJapanese() ? u"テクスチャが取得できませんでした。\n"
+                                         : u"The texture could not be obtained.\n";
 }
 
 } // namespace
@@ -126,7 +134,7 @@ std::int32_t K2XConverterEx::ExportTexture(SUTextureHandle texture, std::u16stri
         if (!exported.empty() && platform::FileExists(exported)) {
             platform::RemoveFile(exported);
         }
-        platform::WriteConsole(u"テクスチャが取得できませんでした。\n");
+        platform::WriteConsole(TextureNotObtainedLine());
         return kTextureNotWritten;
     }
     image::TextureImageChanges changes;

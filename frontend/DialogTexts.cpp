@@ -1,6 +1,7 @@
 #include "frontend/DialogTexts.h"
 
 #include "frontend/DialogResource.h"
+#include "platform/Language.h"
 
 namespace {
 
@@ -43,9 +44,12 @@ const DialogTexts& DialogTextsFor(DialogLanguage language)
 
 DialogLanguage DialogLanguageOfLocale(std::string_view localeName)
 {
-    // language[_territory][.codeset][@modifier]
-    const std::string_view language = localeName.substr(0, localeName.find_first_of("_.@"));
-    return language == "ja" ? DialogLanguage::Japanese : DialogLanguage::English;
+    return platform::IsJapaneseLocale(localeName) ? DialogLanguage::Japanese : DialogLanguage::English;
+}
+
+DialogLanguage UserDialogLanguage()
+{
+    return platform::UserReadsJapanese() ? DialogLanguage::Japanese : DialogLanguage::English;
 }
 
 FileFilter SplitFileFilter(std::u16string_view filter)

@@ -31,6 +31,9 @@ const DialogTexts& DialogTextsFor(DialogLanguage language);
 // its language part is "ja", English for any other.
 DialogLanguage DialogLanguageOfLocale(std::string_view localeName);
 
+// The language the user reads (platform/Language.h).
+DialogLanguage UserDialogLanguage();
+
 // The file dialog's filter: the text before the first bar describes it, the
 // text after it is the pattern. The blanks around the bar stay with them.
 struct FileFilter {

@@ -1,7 +1,10 @@
 #include "frontend/K2XCommandLineInfo.h"
 
 #include "platform/CommandLine.h"
+#include "platform/Console.h"
 #include "platform/IniFile.h"
+
+#include <string>
 
 namespace {
 
@@ -55,6 +58,13 @@ void CK2XCommandLineInfo::ParseParam(std::u16string_view param)
 
 void CK2XCommandLineInfo::ReadIniFile(std::u16string_view path)
 {
+    // Its keys then read as missing; without this line only the missing
+    // model path would be told.
+    if (platform::IniFileTooLarge(path)) {
+        const std::string limit = std::to_string(platform::kMaxIniFileBytes);
+        platform::WriteErrorLine(u"trivane: the INI file \"" + std::u16string(path) + u"\" is larger than " +
+                                 std::u16string(limit.begin(), limit.end()) + u" bytes, the limit, and is not read");
+    }
     ReadIniKey(path, u"TempPath", m_params.m_strTempPath);
     ReadIniKey(path, u"skp", m_params.m_strSkpPath);
     ReadIniKey(path, u"zvs", m_params.m_strZvsPath);

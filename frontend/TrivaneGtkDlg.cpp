@@ -8,24 +8,9 @@
 #include <gtk/gtk.h>
 
 #include <clocale>
-#include <cstdlib>
 #include <string>
 
 namespace {
-
-// The language of messages by the same precedence as setlocale, read from
-// the environment so that a locale the system has not generated still picks
-// the language.
-DialogLanguage MessagesLanguage()
-{
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0') {
-            return DialogLanguageOfLocale(value);
-        }
-    }
-    return DialogLanguage::English;
-}
 
 std::string Utf8(std::u16string_view text)
 {
@@ -270,6 +255,6 @@ bool StartGtk()
 
 void RunGtkConversionDialog(CK2XLoader* loader)
 {
-    TrivaneGtkDlg dialog(*loader, DialogTextsFor(MessagesLanguage()));
+    TrivaneGtkDlg dialog(*loader, DialogTextsFor(UserDialogLanguage()));
     dialog.Run();
 }

@@ -73,7 +73,7 @@ std::int32_t ReadOpenBmp24(std::FILE* file, Bmp24& bitmap)
 
 std::int32_t ReadBmp24(std::u16string_view path, Bmp24& bitmap)
 {
-    UniqueFile file(platform::OpenFile(path, "rb"));
+    UniqueFile file(platform::OpenRegularFile(path));
     if (!file) {
         return -998;
     }

@@ -158,7 +158,7 @@ bool ScaleBitmapFile(std::int32_t /*srcWidth*/, std::int32_t /*srcHeight*/, cons
         CDib source;
         {
             UniqueFile file(
-                platform::OpenFile({inPath, platform::Utf16Length(inPath)}, "rb"));
+                platform::OpenRegularFile({inPath, platform::Utf16Length(inPath)}));
             if (!file) {
                 return false;
             }

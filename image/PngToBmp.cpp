@@ -46,7 +46,7 @@ bool ConvertPngToBmp(std::u16string_view srcPath, std::u16string_view bmpPath)
     if (!HasExtension(srcPath, u".png") || !HasExtension(bmpPath, u".bmp") || !FitsPathBuffer(bmpPath)) {
         return false;
     }
-    UniqueFile input(FitsPathBuffer(srcPath) ? platform::OpenFile(srcPath, "rb")
+    UniqueFile input(FitsPathBuffer(srcPath) ? platform::OpenRegularFile(srcPath)
                                                                            : nullptr);
     if (!input) {
         platform::WriteConsole(u"input file (" + std::u16string(srcPath) + u") not open!\n");

@@ -26,6 +26,48 @@ std::FILE* OpenFile(std::u16string_view path, const char* mode)
     return std::fopen(native->c_str(), mode);
 }
 
+std::FILE* OpenRegularFile(std::u16string_view path, bool* notRegular)
+{
+    if (notRegular) {
+        *notRegular = false;
+    }
+    const std::optional<std::string> native = ToNativePath(path);
+    if (!native) {
+        return nullptr;
+    }
+    // Not even opened when it is plainly something else; non-blocking so that
+    // a FIFO put in its place since then does not hold the open either.
+    struct stat st {};
+    if (::stat(native->c_str(), &st) != 0) {
+        return nullptr;
+    }
+    bool regular = S_ISREG(st.st_mode);
+    int fd = -1;
+    if (regular) {
+        fd = ::open(native->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            return nullptr;
+        }
+        regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    }
+    if (!regular) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        if (notRegular) {
+            *notRegular = true;
+        }
+        return nullptr;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    std::FILE* file = nullptr;
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || !(file = ::fdopen(fd, "rb"))) {
+        ::close(fd);
+        return nullptr;
+    }
+    return file;
+}
+
 bool FileExists(std::u16string_view path)
 {
     const std::optional<std::string> native = ToNativePath(path);
@@ -122,7 +164,7 @@ std::u16string CreateUniqueFile(std::u16string_view path, bool suffixed)
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::u16string_view path, std::uint64_t maxBytes)
 {
-    std::FILE* file = OpenFile(path, "rb");
+    std::FILE* file = OpenRegularFile(path);
     if (!file) {
         return std::nullopt;
     }

@@ -16,6 +16,11 @@ namespace platform {
 // ToNativePath refuses).
 std::FILE* OpenFile(std::u16string_view path, const char* mode);
 
+// fopen(path, "rb") of a regular file only (a link to one is followed): a
+// FIFO or a device could block the open or its reads for ever. When it is
+// refused for being something else, *notRegular (if given) says so.
+std::FILE* OpenRegularFile(std::u16string_view path, bool* notRegular = nullptr);
+
 bool FileExists(std::u16string_view path);
 bool RemoveFile(std::u16string_view path);
 
@@ -30,7 +35,8 @@ bool ReplaceFile(std::u16string_view from, std::u16string_view to);
 // or empty when no file could be created.
 std::u16string CreateUniqueFile(std::u16string_view path, bool suffixed = false);
 
-// The whole file, or nothing when it cannot be read or is larger than maxBytes.
+// The whole file, or nothing when it cannot be read, is not a regular file
+// (OpenRegularFile) or is larger than maxBytes.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::u16string_view path, std::uint64_t maxBytes);
 
 // Size in bytes of an open file, or nothing when it cannot be told.

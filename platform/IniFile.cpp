@@ -6,10 +6,7 @@
 #include <optional>
 #include <vector>
 
-#if !defined(_WIN32)
-#include <filesystem>
-#include <system_error>
-#endif
+#include <cstdio>
 
 namespace platform {
 
@@ -153,16 +150,21 @@ std::u16string FindIniValue(std::u16string_view text, std::u16string_view sectio
 std::u16string ReadIniString(std::u16string_view iniPath, std::u16string_view section, std::u16string_view key,
                              std::u16string_view defaultValue, std::size_t bufferUnits)
 {
-    // Only a regular file: opening a pipe or a device could block for ever.
-    std::error_code error;
-    const std::optional<std::string> native = ToNativePath(iniPath);
-    const bool regular = native && std::filesystem::is_regular_file(*native, error);
-    const std::optional<std::vector<std::uint8_t>> bytes =
-        regular ? ReadWholeFile(iniPath, kMaxIniFileBytes) : std::nullopt;
+    const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(iniPath, kMaxIniFileBytes);
     if (!bytes) {
         return Limited(defaultValue, bufferUnits);
     }
     return FindIniValue(DecodeIniText(*bytes), section, key, defaultValue, bufferUnits);
+}
+
+bool IniFileTooLarge(std::u16string_view iniPath)
+{
+    std::FILE* file = OpenRegularFile(iniPath);
+    const std::optional<std::uint64_t> size = FileSize(file);
+    if (file) {
+        std::fclose(file);
+    }
+    return size && *size > kMaxIniFileBytes;
 }
 
 #endif

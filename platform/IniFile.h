@@ -38,4 +38,8 @@ std::u16string FindIniValue(std::u16string_view text, std::u16string_view sectio
 std::u16string ReadIniString(std::u16string_view iniPath, std::u16string_view section, std::u16string_view key,
                              std::u16string_view defaultValue, std::size_t bufferUnits);
 
+// Whether the file is a regular file above kMaxIniFileBytes, which
+// ReadIniString reads as empty: the caller can say why its keys are missing.
+bool IniFileTooLarge(std::u16string_view iniPath);
+
 } // namespace platform

@@ -77,32 +77,77 @@ bool Tiff(const std::uint8_t* d, std::size_t n, std::int32_t& width, std::int32_
     return Accept(w, h, width, height);
 }
 
+enum class Kind { Unknown, Png, Gif, Bmp, Jpeg, Tiff };
+
+// By the signature at the start; the size readers check the length they need.
+Kind KindOf(const std::uint8_t* d, std::size_t n)
+{
+    if (d == nullptr) {
+        return Kind::Unknown;
+    }
+    if (n >= 8 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0) {
+        return Kind::Png;
+    }
+    if (n >= 6 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0)) {
+        return Kind::Gif;
+    }
+    if (n >= 2 && d[0] == 'B' && d[1] == 'M') {
+        return Kind::Bmp;
+    }
+    if (n >= 2 && d[0] == 0xFF && d[1] == 0xD8) {
+        return Kind::Jpeg;
+    }
+    if (n >= 4 && ((d[0] == 'I' && d[1] == 'I' && d[2] == 42 && d[3] == 0) ||
+                   (d[0] == 'M' && d[1] == 'M' && d[2] == 0 && d[3] == 42))) {
+        return Kind::Tiff;
+    }
+    return Kind::Unknown;
+}
+
 } // namespace
 
 bool ReadImageSize(const std::uint8_t* d, std::size_t n, std::int32_t& width, std::int32_t& height)
 {
-    if (d == nullptr) {
-        return false;
-    }
-    if (n >= 24 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0) {
-        return Accept(Be32(d + 16), Be32(d + 20), width, height);
-    }
-    if (n >= 10 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0)) {
-        return Accept(Le16(d + 6), Le16(d + 8), width, height);
-    }
-    if (n >= 26 && d[0] == 'B' && d[1] == 'M') {
+    switch (KindOf(d, n)) {
+    case Kind::Png:
+        return n >= 24 && Accept(Be32(d + 16), Be32(d + 20), width, height);
+    case Kind::Gif:
+        return n >= 10 && Accept(Le16(d + 6), Le16(d + 8), width, height);
+    case Kind::Bmp: {
+        if (n < 26) {
+            return false;
+        }
         const auto h = static_cast<std::int32_t>(Le32(d + 22));
         const std::uint32_t habs = h < 0 ? 0u - static_cast<std::uint32_t>(h) : static_cast<std::uint32_t>(h);
         return Accept(Le32(d + 18), habs, width, height);
     }
-    if (n >= 4 && d[0] == 0xFF && d[1] == 0xD8) {
+    case Kind::Jpeg:
         return Jpeg(d, n, width, height);
-    }
-    if (n >= 8 && ((d[0] == 'I' && d[1] == 'I' && d[2] == 42 && d[3] == 0) ||
-                   (d[0] == 'M' && d[1] == 'M' && d[2] == 0 && d[3] == 42))) {
-        return Tiff(d, n, width, height);
+    case Kind::Tiff:
+        return n >= 8 && Tiff(d, n, width, height);
+    case Kind::Unknown:
+        break;
     }
     return false;
+}
+
+std::u16string UnnamedImageFileName(const std::uint8_t* data, std::size_t size)
+{
+    switch (KindOf(data, size)) {
+    case Kind::Png:
+        return u"texture.png";
+    case Kind::Gif:
+        return u"texture.gif";
+    case Kind::Bmp:
+        return u"texture.bmp";
+    case Kind::Jpeg:
+        return u"texture.jpg";
+    case Kind::Tiff:
+        return u"texture.tif";
+    case Kind::Unknown:
+        break;
+    }
+    return u"texture";
 }
 
 } // namespace sk

@@ -117,15 +117,21 @@ std::optional<LoadResult> LoadJsonFile(std::FILE* file, std::string_view nativeP
 
 LoadResult LoadModelFile(std::string_view nativePath)
 {
+    LoadResult result;
     if (!nativePath.empty()) {
-        const std::unique_ptr<std::FILE, CloseFile> file(platform::OpenFile(platform::FromNativePath(nativePath), "rb"));
+        bool notRegular = false;
+        const std::unique_ptr<std::FILE, CloseFile> file(
+            platform::OpenRegularFile(platform::FromNativePath(nativePath), &notRegular));
         if (file) {
             if (std::optional<LoadResult> loaded = LoadJsonFile(file.get(), nativePath)) {
                 return std::move(*loaded);
             }
+        } else if (notRegular) {
+            result.error = "the model file \"" + std::string(nativePath) + "\" is not a regular file";
+            result.fileUnreadable = true;
+            return result;
         }
     }
-    LoadResult result;
     std::optional<std::vector<std::uint8_t>> bytes;
     try {
         bytes = platform::ReadWholeFile(platform::FromNativePath(nativePath), ModelLimits::kMaxFileBytes);

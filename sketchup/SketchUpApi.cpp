@@ -2,6 +2,7 @@
 #include "sketchup/SketchUpApi.h"
 
 #include "sketchup/FaultHooks.h"
+#include "sketchup/ImageInfo.h"
 #include "sketchup/ModelFile.h"
 #include "sketchup/ModelObjects.h"
 #include "sketchup/Triangulate.h"
@@ -773,7 +774,18 @@ SUResult SUTextureGetFileName(SUTextureHandle texture, SUStringHandle name)
     if (t == nullptr) {
         return SU_ERROR_NULL_HANDLE;
     }
-    return SetName(t->data->fileName, name, Operation::TextureGetFileName);
+    const Texture& kept = *t->data;
+    if (!kept.fileName.empty()) {
+        return SetName(kept.fileName, name, Operation::TextureGetFileName);
+    }
+    // An image kept without a name (embedded in a JSON model) is named after
+    // its kind, so that it is written and converted as a named one would be.
+    try {
+        return SetName(UnnamedImageFileName(kept.image.data(), kept.image.size()), name,
+                       Operation::TextureGetFileName);
+    } catch (const std::bad_alloc&) {
+        return SU_ERROR_OUT_OF_MEMORY;
+    }
 }
 
 SUResult SUTextureGetDimensions(SUTextureHandle texture, size_t* pixelWidth, size_t* pixelHeight, double* tileWidth,

@@ -15,9 +15,11 @@
 #include <cwchar>
 #include <cwctype>
 #else
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -191,13 +193,20 @@ StartedProgram StartProgram(const std::filesystem::path& program, const std::vec
     return started;
 }
 
-ProgramOutput WaitForProgram(const StartedProgram& started)
+ProgramOutput WaitForProgram(const StartedProgram& started, std::optional<std::chrono::milliseconds> limit)
 {
     ProgramOutput result;
     if (started.process) {
         const HANDLE process = static_cast<HANDLE>(started.process);
+        const DWORD wait = limit ? static_cast<DWORD>(limit->count()) : INFINITE;
+        if (::WaitForSingleObject(process, wait) == WAIT_TIMEOUT) {
+            result.timedOut = true;
+            ::TerminateProcess(process, 1);
+            ::WaitForSingleObject(process, INFINITE);
+        }
         DWORD code = 0;
-        if (::WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0 && ::GetExitCodeProcess(process, &code)) {
+        if (!result.timedOut && ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0 &&
+            ::GetExitCodeProcess(process, &code)) {
             result.exited = true;
             result.exitStatus = static_cast<std::int32_t>(code);
         }
@@ -282,11 +291,28 @@ StartedProgram StartProgram(const std::filesystem::path& program, const std::vec
     return {child, outPath, errPath};
 }
 
-ProgramOutput WaitForProgram(const StartedProgram& started)
+ProgramOutput WaitForProgram(const StartedProgram& started, std::optional<std::chrono::milliseconds> limit)
 {
     ProgramOutput result;
     int status = 0;
-    if (started.pid > 0 && ::waitpid(started.pid, &status, 0) == started.pid) {
+    pid_t waited = -1;
+    if (started.pid > 0) {
+        if (limit) {
+            const auto deadline = std::chrono::steady_clock::now() + *limit;
+            while ((waited = ::waitpid(started.pid, &status, WNOHANG)) == 0 &&
+                   std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (waited == 0) {
+                result.timedOut = true;
+                ::kill(started.pid, SIGKILL);
+            }
+        }
+        if (waited <= 0) {
+            waited = ::waitpid(started.pid, &status, 0);
+        }
+    }
+    if (waited == started.pid) {
         if (WIFEXITED(status)) {
             result.exited = true;
             result.exitStatus = WEXITSTATUS(status);

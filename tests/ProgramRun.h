@@ -3,6 +3,7 @@
 
 #include "PathText.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -16,6 +17,7 @@ struct ProgramOutput {
     // so a result of -995 reads -995.
     std::int32_t exitStatus = -1;
     int signal = 0; // the signal that ended it, if one did (never on Windows)
+    bool timedOut = false; // ended by WaitForProgram because it ran past its limit
     std::string out;
     std::string err;
 };
@@ -62,7 +64,10 @@ ProgramOutput RunProgram(const std::filesystem::path& program, const std::vector
 StartedProgram StartProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                             const std::filesystem::path& workingFolder, const EnvironmentChanges& environment,
                             Quoting quoting = Quoting::ArgvRules);
-ProgramOutput WaitForProgram(const StartedProgram& started);
+// With a limit, a program still running after it is killed (timedOut), so
+// that a test of something that could block cannot hang the suite.
+ProgramOutput WaitForProgram(const StartedProgram& started,
+                             std::optional<std::chrono::milliseconds> limit = std::nullopt);
 
 #if !defined(_WIN32)
 // The program and its arguments as execv takes them; the texts live as long

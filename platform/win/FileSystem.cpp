@@ -21,6 +21,40 @@ std::FILE* OpenFile(std::u16string_view path, const char* mode)
     return ::_wfopen(wide->c_str(), wideMode.c_str());
 }
 
+std::FILE* OpenRegularFile(std::u16string_view path, bool* notRegular)
+{
+    if (notRegular) {
+        *notRegular = false;
+    }
+    const std::optional<std::wstring> wide = ToWidePath(path);
+    if (!wide) {
+        return nullptr;
+    }
+    // A folder or a device is refused before it is opened for reading; a
+    // named pipe or a device name may still open, but its reads could wait
+    // for ever, so the open file's type decides.
+    const DWORD attributes = ::GetFileAttributesW(wide->c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES && wide->rfind(L"\\\\.\\", 0) != 0) {
+        return nullptr;
+    }
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))) {
+        std::FILE* file = ::_wfopen(wide->c_str(), L"rb");
+        if (!file) {
+            return nullptr;
+        }
+        const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
+        if (handle != INVALID_HANDLE_VALUE && ::GetFileType(handle) == FILE_TYPE_DISK) {
+            return file;
+        }
+        std::fclose(file);
+    }
+    if (notRegular) {
+        *notRegular = true;
+    }
+    return nullptr;
+}
+
 bool FileExists(std::u16string_view path)
 {
     const std::optional<std::wstring> wide = ToWidePath(path);

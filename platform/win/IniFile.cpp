@@ -4,6 +4,7 @@
 #include "platform/win/Paths.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -26,24 +27,32 @@ std::wstring ProfileFilePath(const std::wstring& name)
     return std::wstring(folder.data(), length) + L'\\' + name;
 }
 
-// Only a regular file of a sane size goes to the reader: a device or a pipe
-// could keep it waiting for ever.
-bool IsReadableIniFile(const std::wstring& name)
+// The size of the regular file the profile reader would open; nothing for a
+// device or a pipe, which could keep the reader waiting for ever.
+std::optional<std::uint64_t> RegularFileSize(const std::wstring& name)
 {
     const std::wstring path = ProfileFilePath(name);
     if (path.empty()) {
-        return false;
+        return std::nullopt;
     }
     const HANDLE file = win::OpenToInspect(path);
     if (file == INVALID_HANDLE_VALUE) {
-        return false;
+        return std::nullopt;
     }
     BY_HANDLE_FILE_INFORMATION info {};
     const bool regular = ::GetFileType(file) == FILE_TYPE_DISK && ::GetFileInformationByHandle(file, &info) &&
-                         !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                         ((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow) <= kMaxIniFileBytes;
+                         !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
     ::CloseHandle(file);
-    return regular;
+    if (!regular) {
+        return std::nullopt;
+    }
+    return (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+}
+
+bool IsReadableIniFile(const std::wstring& name)
+{
+    const std::optional<std::uint64_t> size = RegularFileSize(name);
+    return size && *size <= kMaxIniFileBytes;
 }
 
 } // namespace
@@ -64,6 +73,13 @@ std::u16string ReadIniString(std::u16string_view iniPath, std::u16string_view se
     const DWORD length = ::GetPrivateProfileStringW(wideSection->c_str(), wideKey->c_str(), wideDefault.c_str(),
                                                     buffer.data(), static_cast<DWORD>(buffer.size()), path->c_str());
     return std::u16string(buffer.data(), buffer.data() + std::min<std::size_t>(length, bufferUnits - 1));
+}
+
+bool IniFileTooLarge(std::u16string_view iniPath)
+{
+    const std::optional<std::wstring> path = ToWidePath(iniPath);
+    const std::optional<std::uint64_t> size = path ? RegularFileSize(*path) : std::nullopt;
+    return size && *size > kMaxIniFileBytes;
 }
 
 } // namespace platform

@@ -18,6 +18,10 @@
 #include <set>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -316,6 +320,29 @@ TEST(TrivconvRun, OffATerminalOnlyLinesAreWritten)
             EXPECT_TRUE(std::regex_match(lines[i], std::regex(c.lines[i]))) << lines[i];
         }
     }
+}
+
+// A FIFO given as a model is refused by its worker at once, also without
+// --timeout, instead of waiting for a writer.
+TEST(TrivconvRun, RefusesAFifoGivenAsAModel)
+{
+    ScratchFolder folder;
+    const fs::path fifo = folder.Path() / "pipe.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const StartedProgram started =
+        StartProgram(TRIVCONV_PROGRAM, {"-j", "1", "-o", "out", "pipe.json"}, folder.Path(), {});
+    const ProgramOutput output = WaitForProgram(started, std::chrono::seconds(60));
+    if (output.timedOut) {
+        // Lets a worker left waiting in its open go.
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) {
+            ::close(writer);
+        }
+        FAIL() << "blocked on the FIFO";
+    }
+    EXPECT_EQ(output.exitStatus, 1);
+    EXPECT_NE(output.err.find("trivconv: pipe.json: refused: -995: the model cannot be loaded"), std::string::npos)
+        << output.err;
 }
 
 TEST(TrivconvRun, UsageErrorsEndWithTwoBeforeAnyConversion)

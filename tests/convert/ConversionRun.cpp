@@ -1,6 +1,7 @@
 #include "ConversionRun.h"
 
 #include "convert/K2XConvert.h"
+#include "platform/Language.h"
 #include "platform/Utf.h"
 #include "sketchup/ModelJson.h"
 
@@ -35,7 +36,8 @@ ConversionRun::~ConversionRun()
 
 std::string TextureMessage()
 {
-    const std::u16string line = u"テクスチャが取得できませんでした。\n";
+    const std::u16string line = platform::UserReadsJapanese() ? u"テクスチャが取得できませんでした。\n"
+                                                              : u"The texture could not be obtained.\n";
 #if defined(_WIN32)
     UINT codePage = ::GetConsoleOutputCP();
     if (codePage == 0) {

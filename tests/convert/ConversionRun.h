@@ -61,8 +61,9 @@ sk::Index AddEntities(sk::Model& model);
 sk::Index AddDefinition(sk::Model& model, const std::u16string& name, sk::Index entities);
 sk::Transform Translation(double x, double y, double z);
 
-// The converter's texture message line as standard output carries it: on
-// Windows in the console's code page (the system's when there is no console).
+// The converter's texture message line in the user's language, as standard
+// output carries it: on Windows in the console's code page (the system's when
+// there is no console).
 std::string TextureMessage();
 
 // Tiny images: a 3 x 2 24-bit BMP, and a 3 x 2 RGB PNG.

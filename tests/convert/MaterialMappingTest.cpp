@@ -3,13 +3,16 @@
 #include "ConversionRun.h"
 #include "convert/K2XConvert.h"
 #include "convert/ResultCodes.h"
+#include "sketchup/Base64.h"
 #include "sketchup/FaultInjection.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace convert_test {
 namespace {
@@ -362,6 +365,91 @@ TEST(MaterialMapping, TextureWithoutBitmapIsTriedOnceAndLeavesNoImage)
         EXPECT_EQ(file.parts.at(0).children.size(), static_cast<std::size_t>(kInstances));
     }
 }
+
+// An embedded image kept without a file name is exported under one after its
+// kind, as a named image of that kind would be.
+TEST(MaterialMapping, EmbeddedImageWithoutFileNameConverts)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> image;
+        std::int32_t expected;
+        std::vector<std::string> left;
+    };
+    const std::vector<std::uint8_t> garbage = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
+    const Case cases[] = {
+        {"PNG", TinyPng(), k2x::kOk, {"Wood_P.bmp"}},
+        {"BMP", TinyBmp(), k2x::kOk, {"Wood_P.bmp"}},
+        {"not an image", garbage, k2x::kTextureUndecodable, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConversionRun run;
+        std::ofstream(run.Folder() / "model.json")
+            << R"({"materials": [{"name": "Wood", "type": "textured", "texture": {"imageBase64": ")"
+            << sk::EncodeBase64(c.image.data(), c.image.size())
+            << R"(", "width": 10, "height": 10}}], "entities": {"faces": [{"outer": [[0,0,0],[1,0,0],[1,1,0],[0,1,0]],
+               "front": "Wood"}]}})";
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(run.ConvertFile(run.PathOf("model.json")), c.expected);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(LeftOver(run), c.left);
+        if (c.expected == k2x::kOk) {
+            const zvs::File file = run.Read();
+            ASSERT_EQ(file.textures.size(), 1u);
+            EXPECT_EQ(file.textures[0], run.TempFolder() + u"Wood_P.bmp");
+        }
+    }
+}
+
+#if !defined(_WIN32)
+// The line goes out in the user's language by the rule the dialog follows:
+// the first of LC_ALL, LC_MESSAGES and LANG that is set.
+TEST(MaterialMapping, TextureLineInTheUsersLanguage)
+{
+    const std::string japanese = "テクスチャが取得できませんでした。\n";
+    const std::string english = "The texture could not be obtained.\n";
+    struct Case {
+        const char* all;
+        const char* messages;
+        const char* lang;
+        const std::string& line;
+    };
+    const Case cases[] = {
+        {"ja_JP.UTF-8", nullptr, nullptr, japanese}, {nullptr, "ja_JP.eucJP", "en_US.UTF-8", japanese},
+        {nullptr, nullptr, "ja", japanese},          {"C", nullptr, "ja_JP.UTF-8", english},
+        {nullptr, nullptr, "en_GB.UTF-8", english},  {nullptr, nullptr, nullptr, english},
+        {"", "", "ja_JP.UTF-8", japanese},
+    };
+    const char* const names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::optional<std::string> saved[3];
+    for (int i = 0; i < 3; ++i) {
+        if (const char* value = std::getenv(names[i])) {
+            saved[i] = value;
+        }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.all ? c.all : "-") + " " + (c.messages ? c.messages : "-") + " " +
+                     (c.lang ? c.lang : "-"));
+        const char* const values[] = {c.all, c.messages, c.lang};
+        for (int i = 0; i < 3; ++i) {
+            values[i] ? ::setenv(names[i], values[i], 1) : ::unsetenv(names[i]);
+        }
+        sk::Model model = EmptyModel();
+        AddFrontFaces(model, {AddTextured(model, u"Wood", u"wood.bmp", TinyBmp())});
+        ConversionRun run;
+        const std::u16string path = run.WriteModel(model);
+        sk::FaultScope faults;
+        sk::FailOperation(sk::Operation::TextureWriteToFile, 0);
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(run.ConvertFile(path), k2x::kTextureNotWritten);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.line);
+    }
+    for (int i = 0; i < 3; ++i) {
+        saved[i] ? ::setenv(names[i], saved[i]->c_str(), 1) : ::unsetenv(names[i]);
+    }
+}
+#endif
 
 TEST(MaterialMapping, StaleBitmapOfAnEarlierConversionIsReplaced)
 {

@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -146,6 +150,51 @@ TEST_F(TrivaneConversion, MissingModelEndsWith995AndWritesNothing)
     EXPECT_NE(run.err.find("trivane: -995: the model cannot be loaded"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(output));
 }
+
+#if !defined(_WIN32)
+// A FIFO, as the model or as a texture image, would block an open for
+// reading until a writer came: it is refused at once. The program is ended
+// should it block all the same.
+TEST_F(TrivaneConversion, RefusesAFifoAsModelOrTextureImage)
+{
+    for (const char* name : {"pipe.json", "pipe.skp", "wood.png"}) {
+        ASSERT_EQ(::mkfifo((m_work / name).c_str(), 0600), 0);
+    }
+    fs::create_symlink("pipe.json", m_work / "link.json");
+    fs::create_directory(m_work / "folder.skp");
+    std::ofstream(m_work / "piped.json")
+        << R"({"materials": [{"name": "Wood", "type": "textured",
+               "texture": {"image": "wood.png", "width": 10, "height": 10}}],
+               "entities": {"faces": [{"outer": [[0,0,0],[1,0,0],[1,1,0],[0,1,0]], "front": "Wood"}]}})";
+    const struct {
+        const char* model;
+        std::string reason;
+    } cases[] = {
+        {"pipe.json", "\"" + Utf8Of(m_work / "pipe.json") + "\" is not a regular file"},
+        {"pipe.skp", "\"" + Utf8Of(m_work / "pipe.skp") + "\" is not a regular file"},
+        {"link.json", "\"" + Utf8Of(m_work / "link.json") + "\" is not a regular file"},
+        {"folder.skp", "\"" + Utf8Of(m_work / "folder.skp") + "\" is not a regular file"},
+        {"piped.json", "the image file \"wood.png\" cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        const fs::path output = m_work / "out.zvs";
+        const StartedProgram started =
+            StartProgram(TRIVANE_PROGRAM, {Utf8Of(m_work / c.model), Utf8Of(m_temp / ""), Utf8Of(output)}, m_work,
+                         Environment(m_temp), Quoting::PlainQuotes);
+        const ProgramOutput run = WaitForProgram(started, std::chrono::seconds(20));
+        if (run.timedOut) {
+            ADD_FAILURE() << "blocked on the FIFO";
+            continue;
+        }
+        EXPECT_EQ(run.exitStatus, ExpectedExitStatus(-995));
+        EXPECT_NE(run.err.find("cannot open the model: "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(output));
+        EXPECT_TRUE(fs::is_empty(m_temp));
+    }
+}
+#endif
 
 TEST_F(TrivaneConversion, MissingOutputFolderEndsWith994AndWritesNothing)
 {

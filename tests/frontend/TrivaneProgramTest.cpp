@@ -266,6 +266,25 @@ TEST_F(TrivaneProgram, ReadsTheIniFile)
     }
 }
 
+// An INI file above the reader's limit is not read: the program says so,
+// naming the file and the limit, besides the missing model path.
+TEST_F(TrivaneProgram, SaysWhenTheIniFileIsTooLarge)
+{
+    Install(STUB_CONVERTER);
+    const std::string head = "[Trivane]\nskp=m.skp\nzvs=o.zvs\n";
+    WriteFile(m_work / "large.ini", head + std::string((1u << 20) + 1 - head.size(), ';'));
+    WriteFile(m_work / "limit.ini", head + std::string((1u << 20) - head.size(), ';'));
+    const ProgramOutput large = Run({Ini("large.ini")});
+    EXPECT_EQ(large.exitStatus, ExpectedExitStatus(-999));
+    EXPECT_NE(large.err.find("large.ini\" is larger than 1048576 bytes, the limit, and is not read"), std::string::npos)
+        << large.err;
+    EXPECT_TRUE(Calls().empty());
+    const ProgramOutput limit = Run({Ini("limit.ini")});
+    EXPECT_EQ(limit.exitStatus, 0) << limit.err;
+    EXPECT_EQ(limit.err, "");
+    EXPECT_EQ(Calls().size(), 1u);
+}
+
 TEST_F(TrivaneProgram, ReadsAUtf16IniFile)
 {
     Install(STUB_CONVERTER);

@@ -1,0 +1,12 @@
+#include "platform/Language.h"
+
+#include "platform/win/Windows.h"
+
+namespace platform {
+
+bool UserReadsJapanese()
+{
+    return PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_JAPANESE;
+}
+
+} // namespace platform
