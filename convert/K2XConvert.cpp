@@ -161,8 +161,15 @@ std::int32_t Convert(const char16_t* skpPath, const char16_t* tempPath, const ch
     converter.m_pCancel = settings.cancel;
     converter.m_notices = NoticeReport(settings.notice, settings.noticeUser);
     std::int32_t r = converter.LoadModel(skpPath);
+    if (r != kOk) {
+        return r;
+    }
+    converter.TellSkippedElements();
+    // Instances placing instances can multiply a small file into more than
+    // memory holds: refused before the walk builds anything.
+    const K2XConverterEx::Placed placed = converter.CountPlaced();
+    r = K2XConverterEx::CheckPlaced(placed);
     if (r == kOk) {
-        converter.TellSkippedElements();
         r = converter.CheckFormatLimits(partsName != nullptr ? partsName : u"");
     }
     if (r != kOk) {
@@ -170,7 +177,7 @@ std::int32_t Convert(const char16_t* skpPath, const char16_t* tempPath, const ch
     }
     std::optional<ProgressReport> progress;
     if (settings.progress != nullptr) {
-        progress.emplace(settings, converter.CountWalkFaces());
+        progress.emplace(settings, placed.faces);
         converter.m_hProgressWnd = progress->Window();
     }
 

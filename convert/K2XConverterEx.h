@@ -53,9 +53,20 @@ public:
     std::int32_t ConvertEntities(SUEntitiesHandle entities, const Matrix4d* transform, ZVFrame* part,
                                  ZVScene* scene);
 
-    // The faces the walk will go through (each definition once per visible
-    // instance of it), for a progress report.
-    std::uint64_t CountWalkFaces();
+    // What the walk places with every instance expanded: the faces of each
+    // level it enters (hidden faces too) and its visible instances and groups
+    // as parts. Each entities list is counted once, so the time is linear in
+    // the model; the sums saturate. It is the walk's count except for models
+    // nested deeper than the walk goes, for which it is an upper bound; a
+    // list that places itself (a cycle) counts as without end.
+    struct Placed {
+        std::uint64_t faces = 0;
+        std::uint64_t parts = 0;
+    };
+    Placed CountPlaced();
+    // 0, or -994 with one line on standard error when the walk would place
+    // more faces, or more instances and groups, than a model may hold.
+    static std::int32_t CheckPlaced(const Placed& placed);
 
     // The first failure any level of the walk ended with (-989, no texture
     // for a material, is none); 0 when there was none.
@@ -125,8 +136,9 @@ private:
                          std::vector<Handle> items, ToElement toElement, Name name, Entities childEntities,
                          Transform transform);
 
-    std::uint64_t CountLevelFaces(SUEntitiesHandle entities, std::unordered_map<const void*, std::uint64_t>& totals,
-                                  int depth);
+    // The contents of the visible instances and groups of a level, as the walk
+    // enters them (null where an element has none).
+    std::vector<SUEntitiesHandle> PlacedContents(SUEntitiesHandle entities) const;
     std::int32_t MapSide(ZVScene& scene, SUMaterialHandle material, int side, SideIndices& sides,
                          bool& textured);
     // The side's own material, else the paint in force when inheriting;
