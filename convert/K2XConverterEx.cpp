@@ -32,7 +32,8 @@ std::int32_t K2XConverterEx::Terminate()
 std::int32_t K2XConverterEx::LoadModel(std::u16string path)
 {
     if (path.empty()) {
-        platform::WriteConsole(u"Please input Data");
+        // Standard output belongs to the program that loaded the library.
+        platform::WriteErrorLine(u"Please input Data");
         return kNotLoaded;
     }
     const std::optional<std::string> native = platform::ToNativePath(path);

@@ -42,8 +42,8 @@ public:
     // Releases the model and the writer and ends the session; 0.
     std::int32_t Terminate() override;
 
-    // 0, or -995 when the path is empty ("Please input Data" on the console)
-    // or the model does not open.
+    // 0, or -995 when the path is empty ("Please input Data" on standard
+    // error) or the model does not open.
     std::int32_t LoadModel(std::u16string path);
 
     // The walk of one level: child parts for visible instances and groups,
