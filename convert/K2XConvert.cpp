@@ -26,6 +26,18 @@ std::mutex& ConversionLock()
     return lock;
 }
 
+// Set while this thread holds the lock: a callback calling in again would
+// wait for itself.
+thread_local bool t_converting = false;
+
+class ConvertingThread {
+public:
+    ConvertingThread() { t_converting = true; }
+    ~ConvertingThread() { t_converting = false; }
+    ConvertingThread(const ConvertingThread&) = delete;
+    ConvertingThread& operator=(const ConvertingThread&) = delete;
+};
+
 // Ends the SketchUp session on every way out, exceptions included.
 class Session {
 public:
@@ -202,6 +214,16 @@ std::int32_t Convert(const char16_t* skpPath, const char16_t* tempPath, const ch
             r = converter.FirstFailure();
         }
     }
+    // Cancelled, the user expects the earlier files as they were; other
+    // failures still save what was converted.
+    if (settings.cancel != nullptr && *settings.cancel == 1) {
+        converter.DiscardBitmaps();
+        return kCancelled;
+    }
+    const std::int32_t committed = converter.CommitBitmaps();
+    if (r == kOk) {
+        r = committed;
+    }
     FitPartsToRecords(*root);
 
     HandedOverPart handedOver(std::move(root));
@@ -230,7 +252,11 @@ TRIVCONV_EXPORT std::int32_t K2X_ConvertWithOptions(const ExportChar* skpPath, c
     if (skpPath == nullptr || tempPath == nullptr || zvsPath == nullptr) {
         return k2x::kNullArgument;
     }
+    if (k2x::t_converting) {
+        return k2x::kNestedCall;
+    }
     const std::lock_guard<std::mutex> lock(k2x::ConversionLock());
+    const k2x::ConvertingThread converting;
     try {
         return k2x::Convert(FromExportText(skpPath), FromExportText(tempPath), FromExportText(zvsPath),
                             FromExportText(partsName), settings);

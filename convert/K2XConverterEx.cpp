@@ -12,7 +12,12 @@ namespace k2x {
 
 K2XConverterEx::K2XConverterEx(std::u16string tempFolder) : K2XConverterBase(std::move(tempFolder)) {}
 
-K2XConverterEx::~K2XConverterEx() = default;
+// A conversion that ended by an exception never put its waiting bitmaps in
+// place.
+K2XConverterEx::~K2XConverterEx()
+{
+    RemoveStagedBitmaps();
+}
 
 std::int32_t K2XConverterEx::Initialize()
 {

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class ZVFrame;
@@ -114,6 +115,13 @@ public:
     // Passes what the reader left out of the loaded model on as notices.
     void TellSkippedElements();
 
+    // Bitmaps over earlier ones are written beside them and put in place here,
+    // just before the scene is saved; 0, or -991 when one cannot be.
+    std::int32_t CommitBitmaps();
+    // Removes every bitmap this conversion wrote, for a cancelled one; the
+    // earlier bitmaps were not touched yet.
+    void DiscardBitmaps();
+
     SUModelHandle m_model{};
     SUTextureWriterHandle m_textureWriter{};
     // Told of what the walk leaves out or changes.
@@ -166,10 +174,16 @@ private:
     void AddMeshTriangles(FaceMeshData& data, SUFaceHandle face, MeshGroup& group, bool keep, bool back);
     void LoadEdges(FaceMeshData& data, SUFaceHandle face) const;
     void DiscardMeshGroups();
+    // Removes bitmaps still waiting beside earlier ones.
+    void RemoveStagedBitmaps();
 
     // Bitmaps written by this conversion; a bitmap left by an earlier one is
     // written anew once.
     std::unordered_set<std::u16string> m_bitmapsWritten;
+    // Bitmaps this conversion created where there was none.
+    std::vector<std::u16string> m_newBitmaps;
+    // Bitmaps waiting beside the earlier file they replace: written, destination.
+    std::vector<std::pair<std::u16string, std::u16string>> m_stagedBitmaps;
     // Textured materials whose image gave no bitmap, with the result: they
     // are not exported again for every face that uses them.
     std::unordered_map<const void*, std::int32_t> m_failedTextures;

@@ -8,7 +8,9 @@
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
+#include "platform/ReplacingFile.h"
 #include "script/ZVScene.h"
+#include "sketchup/ModelLimits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -168,14 +170,26 @@ std::int32_t K2XConverterEx::MapTexture(ZVScene& scene, SUMaterialHandle materia
         if (failed != m_failedTextures.end()) {
             return failed->second;
         }
-        r = ExportTexture(texture, sourceName, bitmap, rawName);
+        // An earlier bitmap is replaced only when the scene is saved, so that
+        // a cancelled conversion leaves it as it was.
+        const bool earlier = platform::FileExists(bitmap);
+        const std::u16string written = earlier ? platform::CreateUniqueFile(bitmap, true) : bitmap;
+        r = written.empty() ? kTextureEncodeFailed : ExportTexture(texture, sourceName, written, rawName);
         if (r != kOk && r != kFromPng) {
+            if (earlier && !written.empty()) {
+                platform::RemoveFile(written);
+            }
             m_failedTextures.emplace(material.ptr, r);
             if (r != kTextureUnsupported) {
                 return r;
             }
         } else {
             m_bitmapsWritten.insert(bitmap);
+            if (earlier) {
+                m_stagedBitmaps.emplace_back(written, bitmap);
+            } else {
+                m_newBitmaps.push_back(bitmap);
+            }
         }
     }
 
@@ -194,6 +208,45 @@ std::int32_t K2XConverterEx::MapTexture(ZVScene& scene, SUMaterialHandle materia
         textureIndex = index;
     }
     return r;
+}
+
+std::int32_t K2XConverterEx::CommitBitmaps()
+{
+    std::int32_t r = kOk;
+    for (const auto& [written, destination] : m_stagedBitmaps) {
+        // Written through the destination as any bitmap is, so that a link
+        // stays a link and a replaced file keeps its permissions.
+        const auto bytes = platform::ReadWholeFile(written, sk::ModelLimits::kMaxImageBytes);
+        platform::ReplacingFile output(destination);
+        std::FILE* file = output.Get();
+        const bool ok = bytes && file != nullptr &&
+                        (bytes->empty() || std::fwrite(bytes->data(), 1, bytes->size(), file) == bytes->size()) &&
+                        output.Commit();
+        platform::RemoveFile(written);
+        if (!ok && r == kOk) {
+            r = kTextureEncodeFailed;
+        }
+    }
+    m_stagedBitmaps.clear();
+    m_newBitmaps.clear();
+    return r;
+}
+
+void K2XConverterEx::RemoveStagedBitmaps()
+{
+    for (const auto& staged : m_stagedBitmaps) {
+        platform::RemoveFile(staged.first);
+    }
+    m_stagedBitmaps.clear();
+}
+
+void K2XConverterEx::DiscardBitmaps()
+{
+    RemoveStagedBitmaps();
+    for (const std::u16string& bitmap : m_newBitmaps) {
+        platform::RemoveFile(bitmap);
+    }
+    m_newBitmaps.clear();
 }
 
 } // namespace k2x

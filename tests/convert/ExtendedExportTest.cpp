@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace convert_test {
@@ -148,10 +154,7 @@ TEST_F(ExtendedExport, CancelStopsWith987)
     volatile std::uint8_t cancel = 1;
     const K2XConvertOptions before{sizeof(K2XConvertOptions), 0, nullptr, nullptr, &cancel, nullptr, nullptr, nullptr};
     EXPECT_EQ(Convert(model, &before), k2x::kCancelled);
-    const zvs::File nothing = m_run.Read();
-    ASSERT_EQ(nothing.parts.size(), 1u);
-    EXPECT_TRUE(nothing.parts[0].children.empty());
-    EXPECT_TRUE(nothing.parts[0].shapes.empty());
+    EXPECT_FALSE(std::filesystem::exists(m_run.Folder() / "out.zvs"));
 
     // Cancelled halfway from the progress function: the walk stops soon after.
     cancel = 0;
@@ -161,6 +164,108 @@ TEST_F(ExtendedExport, CancelStopsWith987)
     EXPECT_EQ(Convert(model, &midway), k2x::kCancelled);
     ASSERT_FALSE(reports.calls.empty());
     EXPECT_LT(reports.calls.back().first, 945u);
+}
+
+std::string Contents(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::set<std::string> FolderNames(const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// Cancelled after the textured group: the earlier scene and bitmap stay, the
+// new bitmap goes. Converted again to the end, both bitmaps are written.
+TEST_F(ExtendedExport, CancelKeepsTheEarlierFilesAndRemovesItsBitmaps)
+{
+    sk::Model model = EmptyModel();
+    const sk::Index wood = AddTextured(model, u"Wood", u"wood.bmp", TinyBmp());
+    const sk::Index stone = AddTextured(model, u"Stone", u"stone.png", TinyPng());
+    const sk::Index textured = AddEntities(model);
+    for (const sk::Index material : {wood, stone}) {
+        sk::Face face = Square(static_cast<double>(material), 0);
+        face.front.material = material;
+        model.entities[textured].faces.push_back(face);
+    }
+    sk::Group group;
+    group.entities = textured;
+    model.entities[0].groups.push_back(group);
+    for (int i = 0; i < 100; ++i) {
+        model.entities[0].faces.push_back(Square(i, 5));
+    }
+    const std::u16string path = m_run.WriteModel(model);
+    const std::filesystem::path folder = m_run.Folder();
+    std::ofstream(folder / "out.zvs", std::ios::binary) << "earlier scene";
+    std::ofstream(folder / "Wood_P.bmp", std::ios::binary) << "earlier bitmap";
+    const std::set<std::string> before = FolderNames(folder);
+
+    volatile std::uint8_t cancel = 0;
+    Reports reports;
+    reports.cancel = &cancel;
+    const K2XConvertOptions options{sizeof(K2XConvertOptions), 0, Record, &reports, &cancel, nullptr, nullptr, nullptr};
+    EXPECT_EQ(Convert(path, &options), k2x::kCancelled);
+    EXPECT_TRUE(Contents(folder / "out.zvs") == "earlier scene") << "the earlier scene was replaced";
+    EXPECT_TRUE(Contents(folder / "Wood_P.bmp") == "earlier bitmap") << "the earlier bitmap was replaced";
+    EXPECT_EQ(FolderNames(folder), before);
+
+    cancel = 0;
+    reports.cancel = nullptr;
+    ASSERT_EQ(Convert(path, &options), k2x::kOk);
+    EXPECT_EQ(m_run.Read().textures.size(), 2u);
+    EXPECT_EQ(Contents(folder / "Wood_P.bmp").substr(0, 2), "BM");
+    EXPECT_EQ(Contents(folder / "Stone_P.bmp").substr(0, 2), "BM");
+    std::set<std::string> after = before;
+    after.insert("Stone_P.bmp");
+    EXPECT_EQ(FolderNames(folder), after);
+}
+
+// A progress function that calls the converter again, once on its own thread
+// and once from another.
+struct CallAgain {
+    K2XConvertFunc convert = nullptr;
+    std::u16string model, temp, out, otherOut;
+    std::vector<std::int32_t> nested;
+    std::future<std::int32_t> other;
+};
+
+void ConvertAgain(void* user, std::uint64_t, std::uint64_t)
+{
+    auto* again = static_cast<CallAgain*>(user);
+    if (!again->nested.empty()) {
+        return;
+    }
+    again->nested.push_back(again->convert(ToExportText(again->model.c_str()), ToExportText(again->temp.c_str()),
+                                           ToExportText(again->out.c_str()), ToExportText(u"P")));
+    again->other = std::async(std::launch::async, [again] {
+        return again->convert(ToExportText(again->model.c_str()), ToExportText(again->temp.c_str()),
+                              ToExportText(again->otherOut.c_str()), ToExportText(u"P"));
+    });
+}
+
+TEST_F(ExtendedExport, CallFromACallbackIsRefusedAndOtherThreadsWait)
+{
+    CallAgain again;
+    again.convert = s_convert;
+    again.model = WriteModel();
+    again.temp = m_run.TempFolder();
+    again.out = m_run.PathOf("nested.zvs");
+    again.otherOut = m_run.PathOf("other.zvs");
+    const K2XConvertOptions options{sizeof(K2XConvertOptions), 0, ConvertAgain, &again, nullptr, nullptr, nullptr,
+                                    nullptr};
+    EXPECT_EQ(Convert(again.model, &options), k2x::kOk);
+    EXPECT_EQ(again.nested, std::vector<std::int32_t>{k2x::kNestedCall});
+    EXPECT_FALSE(std::filesystem::exists(m_run.Folder() / "nested.zvs"));
+    ASSERT_TRUE(again.other.valid());
+    EXPECT_EQ(again.other.get(), k2x::kOk);
+    EXPECT_TRUE(std::filesystem::exists(m_run.Folder() / "other.zvs"));
+    EXPECT_FALSE(m_run.Read().parts.empty());
 }
 
 } // namespace
