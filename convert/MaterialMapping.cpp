@@ -170,14 +170,17 @@ std::int32_t K2XConverterEx::MapTexture(ZVScene& scene, SUMaterialHandle materia
         if (failed != m_failedTextures.end()) {
             return failed->second;
         }
-        // An earlier bitmap is replaced only when the scene is saved, so that
-        // a cancelled conversion leaves it as it was.
-        const bool earlier = platform::FileExists(bitmap);
-        const std::u16string written = earlier ? platform::CreateUniqueFile(bitmap, true) : bitmap;
-        r = written.empty() ? kTextureEncodeFailed : ExportTexture(texture, sourceName, written, rawName);
+        // The bitmap's name is claimed first. Where it is taken (an earlier
+        // bitmap, a link) the bitmap is written beside it and put in place
+        // only when the scene is saved, so that a cancelled conversion leaves
+        // the earlier file as it was. Where it cannot be claimed the export
+        // fails as it would have.
+        const std::u16string claimed = platform::CreateUniqueFile(bitmap);
+        const std::u16string& written = claimed.empty() ? bitmap : claimed;
+        r = ExportTexture(texture, sourceName, written, rawName);
         if (r != kOk && r != kFromPng) {
-            if (earlier && !written.empty()) {
-                platform::RemoveFile(written);
+            if (!claimed.empty()) {
+                platform::RemoveFile(claimed);
             }
             m_failedTextures.emplace(material.ptr, r);
             if (r != kTextureUnsupported) {
@@ -185,10 +188,10 @@ std::int32_t K2XConverterEx::MapTexture(ZVScene& scene, SUMaterialHandle materia
             }
         } else {
             m_bitmapsWritten.insert(bitmap);
-            if (earlier) {
-                m_stagedBitmaps.emplace_back(written, bitmap);
-            } else {
+            if (claimed == bitmap) {
                 m_newBitmaps.push_back(bitmap);
+            } else if (!claimed.empty()) {
+                m_stagedBitmaps.emplace_back(claimed, bitmap);
             }
         }
     }
@@ -214,7 +217,7 @@ std::int32_t K2XConverterEx::CommitBitmaps()
 {
     std::int32_t r = kOk;
     for (const auto& [written, destination] : m_stagedBitmaps) {
-        // Written through the destination as any bitmap is, so that a link
+        // Written through the destination as any output is, so that a link
         // stays a link and a replaced file keeps its permissions.
         const auto bytes = platform::ReadWholeFile(written, sk::ModelLimits::kMaxImageBytes);
         platform::ReplacingFile output(destination);

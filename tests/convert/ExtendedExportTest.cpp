@@ -181,6 +181,18 @@ std::set<std::string> FolderNames(const std::filesystem::path& folder)
     return names;
 }
 
+bool MakeEarlierBitmap(const std::filesystem::path& folder)
+{
+#if !defined(_WIN32)
+    std::ofstream(folder / "wood-target.bmp", std::ios::binary) << "earlier bitmap";
+    std::filesystem::create_symlink("wood-target.bmp", folder / "Wood_P.bmp");
+    return true;
+#else
+    std::ofstream(folder / "Wood_P.bmp", std::ios::binary) << "earlier bitmap";
+    return false;
+#endif
+}
+
 // Cancelled after the textured group: the earlier scene and bitmap stay, the
 // new bitmap goes. Converted again to the end, both bitmaps are written.
 TEST_F(ExtendedExport, CancelKeepsTheEarlierFilesAndRemovesItsBitmaps)
@@ -203,7 +215,9 @@ TEST_F(ExtendedExport, CancelKeepsTheEarlierFilesAndRemovesItsBitmaps)
     const std::u16string path = m_run.WriteModel(model);
     const std::filesystem::path folder = m_run.Folder();
     std::ofstream(folder / "out.zvs", std::ios::binary) << "earlier scene";
-    std::ofstream(folder / "Wood_P.bmp", std::ios::binary) << "earlier bitmap";
+    // The earlier bitmap is reached through a link where the system makes
+    // them: replaced, it stays a link.
+    const bool linked = MakeEarlierBitmap(folder);
     const std::set<std::string> before = FolderNames(folder);
 
     volatile std::uint8_t cancel = 0;
@@ -221,6 +235,7 @@ TEST_F(ExtendedExport, CancelKeepsTheEarlierFilesAndRemovesItsBitmaps)
     EXPECT_EQ(m_run.Read().textures.size(), 2u);
     EXPECT_EQ(Contents(folder / "Wood_P.bmp").substr(0, 2), "BM");
     EXPECT_EQ(Contents(folder / "Stone_P.bmp").substr(0, 2), "BM");
+    EXPECT_EQ(std::filesystem::is_symlink(folder / "Wood_P.bmp"), linked);
     std::set<std::string> after = before;
     after.insert("Stone_P.bmp");
     EXPECT_EQ(FolderNames(folder), after);
