@@ -131,8 +131,9 @@ std::vector<SUEntitiesHandle> K2XConverterEx::PlacedContents(SUEntitiesHandle en
         if (IsVisible(SUComponentInstanceToDrawingElement(instance), false)) {
             SUComponentDefinitionHandle definition{};
             SUEntitiesHandle inside{};
-            if (SUComponentInstanceGetDefinition(instance, &definition) == SU_OK) {
-                SUComponentDefinitionGetEntities(definition, &inside);
+            if (SUComponentInstanceGetDefinition(instance, &definition) != SU_OK ||
+                SUComponentDefinitionGetEntities(definition, &inside) != SU_OK) {
+                inside = {};
             }
             contents.push_back(inside);
         }
@@ -140,7 +141,9 @@ std::vector<SUEntitiesHandle> K2XConverterEx::PlacedContents(SUEntitiesHandle en
     for (const auto group : ReadHandles<SUGroupHandle>(entities, SUEntitiesGetNumGroups, SUEntitiesGetGroups, complete)) {
         if (IsVisible(SUGroupToDrawingElement(group), false)) {
             SUEntitiesHandle inside{};
-            SUGroupGetEntities(group, &inside);
+            if (SUGroupGetEntities(group, &inside) != SU_OK) {
+                inside = {};
+            }
             contents.push_back(inside);
         }
     }
