@@ -6,6 +6,7 @@
 #include "convert/SketchUpString.h"
 #include "convert/TextureFileName.h"
 #include "platform/Console.h"
+#include "sketchup/ModelLimits.h"
 
 #include <set>
 #include <string>
@@ -34,6 +35,20 @@ std::vector<Handle> ReadAll(SUEntitiesHandle entities, Count count, Get get)
 }
 
 } // namespace
+
+std::int32_t K2XConverterEx::CheckPlaced(const Placed& placed)
+{
+    std::u16string what;
+    if (placed.faces > sk::ModelLimits::kMaxFaces) {
+        what = Number(sk::ModelLimits::kMaxFaces) + u" faces";
+    } else if (placed.parts > sk::ModelLimits::kMaxElements) {
+        what = Number(sk::ModelLimits::kMaxElements) + u" instances and groups";
+    } else {
+        return kOk;
+    }
+    platform::WriteErrorLine(u"cannot convert the model: with its instances expanded it places more than " + what);
+    return kSaveFailed;
+}
 
 std::int32_t K2XConverterEx::CheckFormatLimits(std::u16string_view partsName)
 {

@@ -27,6 +27,18 @@ std::mutex& ConversionLock()
     return lock;
 }
 
+// Set while this thread holds the lock: a callback calling in again would
+// wait for itself.
+thread_local bool t_converting = false;
+
+class ConvertingThread {
+public:
+    ConvertingThread() { t_converting = true; }
+    ~ConvertingThread() { t_converting = false; }
+    ConvertingThread(const ConvertingThread&) = delete;
+    ConvertingThread& operator=(const ConvertingThread&) = delete;
+};
+
 // Ends the SketchUp session on every way out, exceptions included.
 class Session {
 public:
@@ -182,8 +194,15 @@ std::int32_t Convert(const char16_t* skpPath, const char16_t* tempPath, const ch
     converter.m_pCancel = settings.cancel;
     converter.m_notices = NoticeReport(settings.notice, settings.noticeUser);
     std::int32_t r = converter.LoadModel(skpPath);
+    if (r != kOk) {
+        return r;
+    }
+    converter.TellSkippedElements();
+    // Instances placing instances can multiply a small file into more than
+    // memory holds: refused before the walk builds anything.
+    const K2XConverterEx::Placed placed = converter.CountPlaced();
+    r = K2XConverterEx::CheckPlaced(placed);
     if (r == kOk) {
-        converter.TellSkippedElements();
         r = converter.CheckFormatLimits(partsName != nullptr ? partsName : u"");
     }
     if (r != kOk) {
@@ -191,7 +210,7 @@ std::int32_t Convert(const char16_t* skpPath, const char16_t* tempPath, const ch
     }
     std::optional<ProgressReport> progress;
     if (settings.progress != nullptr) {
-        progress.emplace(settings, converter.CountWalkFaces());
+        progress.emplace(settings, placed.faces);
         converter.m_hProgressWnd = progress->Window();
     }
 
@@ -215,6 +234,16 @@ std::int32_t Convert(const char16_t* skpPath, const char16_t* tempPath, const ch
         if (converter.FirstFailure() != kOk) {
             r = converter.FirstFailure();
         }
+    }
+    // Cancelled, the user expects the earlier files as they were; other
+    // failures still save what was converted.
+    if (settings.cancel != nullptr && *settings.cancel == 1) {
+        converter.DiscardBitmaps();
+        return kCancelled;
+    }
+    const std::int32_t committed = converter.CommitBitmaps();
+    if (r == kOk) {
+        r = committed;
     }
     FitPartsToRecords(*root);
 
@@ -244,7 +273,11 @@ TRIVCONV_EXPORT std::int32_t K2X_ConvertWithOptions(const ExportChar* skpPath, c
     if (skpPath == nullptr || tempPath == nullptr || zvsPath == nullptr) {
         return k2x::kNullArgument;
     }
+    if (k2x::t_converting) {
+        return k2x::kNestedCall;
+    }
     const std::lock_guard<std::mutex> lock(k2x::ConversionLock());
+    const k2x::ConvertingThread converting;
     try {
         return k2x::Convert(FromExportText(skpPath), FromExportText(tempPath), FromExportText(zvsPath),
                             FromExportText(partsName), settings);

@@ -1,7 +1,8 @@
 // The export of the converter library: converts one SketchUp model into a ZVS
 // file. The four UTF-16 strings are borrowed for the call; partsName may be
 // null. Returns 0 on success, else a negative result code (ResultCodes.h).
-// Calls are serialised: a second caller waits.
+// Calls are serialised: a second caller waits, except a call from a callback
+// of the conversion on its own thread, which returns -988 at once.
 #pragma once
 
 #include "convert/K2XOptions.h"

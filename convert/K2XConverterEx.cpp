@@ -12,7 +12,12 @@ namespace k2x {
 
 K2XConverterEx::K2XConverterEx(std::u16string tempFolder) : K2XConverterBase(std::move(tempFolder)) {}
 
-K2XConverterEx::~K2XConverterEx() = default;
+// A conversion that ended by an exception never put its waiting bitmaps in
+// place.
+K2XConverterEx::~K2XConverterEx()
+{
+    RemoveStagedBitmaps();
+}
 
 std::int32_t K2XConverterEx::Initialize()
 {
@@ -32,7 +37,8 @@ std::int32_t K2XConverterEx::Terminate()
 std::int32_t K2XConverterEx::LoadModel(std::u16string path)
 {
     if (path.empty()) {
-        platform::WriteConsole(u"Please input Data");
+        // Standard output belongs to the program that loaded the library.
+        platform::WriteErrorLine(u"Please input Data");
         return kNotLoaded;
     }
     const std::optional<std::string> native = platform::ToNativePath(path);

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class ZVFrame;
@@ -42,8 +43,8 @@ public:
     // Releases the model and the writer and ends the session; 0.
     std::int32_t Terminate() override;
 
-    // 0, or -995 when the path is empty ("Please input Data" on the console)
-    // or the model does not open.
+    // 0, or -995 when the path is empty ("Please input Data" on standard
+    // error) or the model does not open.
     std::int32_t LoadModel(std::u16string path);
 
     // The walk of one level: child parts for visible instances and groups,
@@ -53,9 +54,20 @@ public:
     std::int32_t ConvertEntities(SUEntitiesHandle entities, const Matrix4d* transform, ZVFrame* part,
                                  ZVScene* scene);
 
-    // The faces the walk will go through (each definition once per visible
-    // instance of it), for a progress report.
-    std::uint64_t CountWalkFaces();
+    // What the walk places with every instance expanded: the faces of each
+    // level it enters (hidden faces too) and its visible instances and groups
+    // as parts. Each entities list is counted once, so the time is linear in
+    // the model; the sums saturate. It is the walk's count except for models
+    // nested deeper than the walk goes, for which it is an upper bound; a
+    // list that places itself (a cycle) counts as without end.
+    struct Placed {
+        std::uint64_t faces = 0;
+        std::uint64_t parts = 0;
+    };
+    Placed CountPlaced();
+    // 0, or -994 with one line on standard error when the walk would place
+    // more faces, or more instances and groups, than a model may hold.
+    static std::int32_t CheckPlaced(const Placed& placed);
 
     // The first failure any level of the walk ended with (-989, no texture
     // for a material, is none); 0 when there was none.
@@ -103,6 +115,13 @@ public:
     // Passes what the reader left out of the loaded model on as notices.
     void TellSkippedElements();
 
+    // Bitmaps over earlier ones are written beside them and put in place here,
+    // just before the scene is saved; 0, or -991 when one cannot be.
+    std::int32_t CommitBitmaps();
+    // Removes every bitmap this conversion wrote, for a cancelled one; the
+    // earlier bitmaps were not touched yet.
+    void DiscardBitmaps();
+
     SUModelHandle m_model{};
     SUTextureWriterHandle m_textureWriter{};
     // Told of what the walk leaves out or changes.
@@ -125,8 +144,9 @@ private:
                          std::vector<Handle> items, ToElement toElement, Name name, Entities childEntities,
                          Transform transform);
 
-    std::uint64_t CountLevelFaces(SUEntitiesHandle entities, std::unordered_map<const void*, std::uint64_t>& totals,
-                                  int depth);
+    // The contents of the visible instances and groups of a level, as the walk
+    // enters them (null where an element has none).
+    std::vector<SUEntitiesHandle> PlacedContents(SUEntitiesHandle entities) const;
     std::int32_t MapSide(ZVScene& scene, SUMaterialHandle material, int side, SideIndices& sides,
                          bool& textured);
     // The side's own material, else the paint in force when inheriting;
@@ -154,10 +174,16 @@ private:
     void AddMeshTriangles(FaceMeshData& data, SUFaceHandle face, MeshGroup& group, bool keep, bool back);
     void LoadEdges(FaceMeshData& data, SUFaceHandle face) const;
     void DiscardMeshGroups();
+    // Removes bitmaps still waiting beside earlier ones.
+    void RemoveStagedBitmaps();
 
     // Bitmaps written by this conversion; a bitmap left by an earlier one is
     // written anew once.
     std::unordered_set<std::u16string> m_bitmapsWritten;
+    // Bitmaps this conversion created where there was none.
+    std::vector<std::u16string> m_newBitmaps;
+    // Bitmaps waiting beside the earlier file they replace: written, destination.
+    std::vector<std::pair<std::u16string, std::u16string>> m_stagedBitmaps;
     // Textured materials whose image gave no bitmap, with the result: they
     // are not exported again for every face that uses them.
     std::unordered_map<const void*, std::int32_t> m_failedTextures;

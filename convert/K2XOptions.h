@@ -52,6 +52,17 @@ struct K2XConvertCounts {
 // process of its own can remove these files when that process dies.
 typedef void (*K2XFileFunc)(void* user, const char16_t* path, std::uint32_t kind);
 
+// The progress, notice and file functions run on the converting thread, inside the
+// conversion. They may set the cancel flag, read the notice, update a display
+// and pump a window's messages. They must not throw nor jump out of the call,
+// nor wait for another thread that calls the converter (it waits for this
+// conversion to end). Calling K2X_Convert or K2X_ConvertWithOptions from them
+// converts nothing and returns -988 at once.
+//
+// A cancelled conversion (-987) saves no scene: an earlier ZVS file stays as
+// it was, and the bitmaps this conversion made are removed again. A bitmap
+// that was there before is only replaced when the scene is saved, so it too
+// stays as it was. Other failures still save what was converted.
 struct K2XConvertOptions {
     std::uint32_t size;   // sizeof (K2XConvertOptions) as the caller knows it
     std::uint32_t flags;  // K2X_INHERIT_MATERIALS

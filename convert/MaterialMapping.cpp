@@ -10,7 +10,9 @@
 #include "platform/FileSystem.h"
 #include "platform/Language.h"
 #include "platform/NativePath.h"
+#include "platform/ReplacingFile.h"
 #include "script/ZVScene.h"
+#include "sketchup/ModelLimits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -180,14 +182,33 @@ std::int32_t K2XConverterEx::MapTexture(ZVScene& scene, SUMaterialHandle materia
         if (failed != m_failedTextures.end()) {
             return failed->second;
         }
-        r = ExportTexture(texture, sourceName, bitmap, rawName);
+        // The bitmap's name is claimed first. Where it is taken (an earlier
+        // bitmap, a link) the bitmap is written beside it and put in place
+        // only when the scene is saved, so that a cancelled conversion leaves
+        // the earlier file as it was. Where it cannot be claimed the export
+        // fails as it would have.
+        const std::u16string claimed = platform::CreateUniqueFile(bitmap);
+        if (!claimed.empty()) {
+            platform::TellFileCreation(claimed, claimed == bitmap ? platform::FileRole::Created
+                                                                  : platform::FileRole::Temporary);
+        }
+        const std::u16string& written = claimed.empty() ? bitmap : claimed;
+        r = ExportTexture(texture, sourceName, written, rawName);
         if (r != kOk && r != kFromPng) {
+            if (!claimed.empty()) {
+                platform::RemoveFile(claimed);
+            }
             m_failedTextures.emplace(material.ptr, r);
             if (r != kTextureUnsupported) {
                 return r;
             }
         } else {
             m_bitmapsWritten.insert(bitmap);
+            if (claimed == bitmap) {
+                m_newBitmaps.push_back(bitmap);
+            } else if (!claimed.empty()) {
+                m_stagedBitmaps.emplace_back(claimed, bitmap);
+            }
         }
     }
 
@@ -206,6 +227,45 @@ std::int32_t K2XConverterEx::MapTexture(ZVScene& scene, SUMaterialHandle materia
         textureIndex = index;
     }
     return r;
+}
+
+std::int32_t K2XConverterEx::CommitBitmaps()
+{
+    std::int32_t r = kOk;
+    for (const auto& [written, destination] : m_stagedBitmaps) {
+        // Written through the destination as any output is, so that a link
+        // stays a link and a replaced file keeps its permissions.
+        const auto bytes = platform::ReadWholeFile(written, sk::ModelLimits::kMaxImageBytes);
+        platform::ReplacingFile output(destination);
+        std::FILE* file = output.Get();
+        const bool ok = bytes && file != nullptr &&
+                        (bytes->empty() || std::fwrite(bytes->data(), 1, bytes->size(), file) == bytes->size()) &&
+                        output.Commit();
+        platform::RemoveFile(written);
+        if (!ok && r == kOk) {
+            r = kTextureEncodeFailed;
+        }
+    }
+    m_stagedBitmaps.clear();
+    m_newBitmaps.clear();
+    return r;
+}
+
+void K2XConverterEx::RemoveStagedBitmaps()
+{
+    for (const auto& staged : m_stagedBitmaps) {
+        platform::RemoveFile(staged.first);
+    }
+    m_stagedBitmaps.clear();
+}
+
+void K2XConverterEx::DiscardBitmaps()
+{
+    RemoveStagedBitmaps();
+    for (const std::u16string& bitmap : m_newBitmaps) {
+        platform::RemoveFile(bitmap);
+    }
+    m_newBitmaps.clear();
 }
 
 } // namespace k2x

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace k2x {
 
@@ -120,50 +122,100 @@ void K2XConverterEx::TellLeftOut(Visibility visibility, SULayerHandle layer, con
     }
 }
 
-std::uint64_t K2XConverterEx::CountWalkFaces()
+std::vector<SUEntitiesHandle> K2XConverterEx::PlacedContents(SUEntitiesHandle entities) const
 {
-    std::unordered_map<const void*, std::uint64_t> totals;
-    SUEntitiesHandle top{};
-    SUModelGetEntities(m_model, &top);
-    return CountLevelFaces(top, totals, 0);
+    std::vector<SUEntitiesHandle> contents;
+    bool complete = false;
+    for (const auto instance :
+         ReadHandles<SUComponentInstanceHandle>(entities, SUEntitiesGetNumInstances, SUEntitiesGetInstances, complete)) {
+        if (IsVisible(SUComponentInstanceToDrawingElement(instance), false)) {
+            SUComponentDefinitionHandle definition{};
+            SUEntitiesHandle inside{};
+            if (SUComponentInstanceGetDefinition(instance, &definition) != SU_OK ||
+                SUComponentDefinitionGetEntities(definition, &inside) != SU_OK) {
+                inside = {};
+            }
+            contents.push_back(inside);
+        }
+    }
+    for (const auto group : ReadHandles<SUGroupHandle>(entities, SUEntitiesGetNumGroups, SUEntitiesGetGroups, complete)) {
+        if (IsVisible(SUGroupToDrawingElement(group), false)) {
+            SUEntitiesHandle inside{};
+            if (SUGroupGetEntities(group, &inside) != SU_OK) {
+                inside = {};
+            }
+            contents.push_back(inside);
+        }
+    }
+    return contents;
 }
 
-// Each entities list is counted once, however often the walk goes through it.
-std::uint64_t K2XConverterEx::CountLevelFaces(SUEntitiesHandle entities,
-                                              std::unordered_map<const void*, std::uint64_t>& totals, int depth)
+namespace {
+
+void Add(std::uint64_t& total, std::uint64_t more)
 {
-    if (entities.ptr == nullptr) {
-        return 0;
+    total += std::min(more, UINT64_MAX - total);
+}
+
+void Add(K2XConverterEx::Placed& total, const K2XConverterEx::Placed& more)
+{
+    Add(total.faces, more.faces);
+    Add(total.parts, more.parts);
+}
+
+} // namespace
+
+// Depth first without recursion: a chain of definitions may be far longer
+// than the stack is deep.
+K2XConverterEx::Placed K2XConverterEx::CountPlaced()
+{
+    struct Level {
+        const void* key;
+        std::vector<SUEntitiesHandle> contents;
+        std::size_t next = 0;
+        Placed sum;
+    };
+    std::unordered_map<const void*, Placed> totals;
+    std::vector<Level> open;
+    std::unordered_set<const void*> openKeys;
+    auto enter = [&](SUEntitiesHandle entities) {
+        openKeys.insert(entities.ptr);
+        Level level{entities.ptr, PlacedContents(entities), 0, {}};
+        size_t faces = 0;
+        SUEntitiesGetNumFaces(entities, &faces);
+        level.sum = {faces, level.contents.size()};
+        open.push_back(std::move(level));
+    };
+    SUEntitiesHandle top{};
+    SUModelGetEntities(m_model, &top);
+    if (top.ptr == nullptr) {
+        return {};
     }
-    if (const auto found = totals.find(entities.ptr); found != totals.end()) {
-        return found->second;
-    }
-    size_t faces = 0;
-    SUEntitiesGetNumFaces(entities, &faces);
-    std::uint64_t total = faces;
-    auto add = [&total](std::uint64_t more) { total += std::min(more, UINT64_MAX - total); };
-    if (depth < kMaxDepth) {
-        bool complete = false;
-        for (const auto instance : ReadHandles<SUComponentInstanceHandle>(entities, SUEntitiesGetNumInstances,
-                                                                          SUEntitiesGetInstances, complete)) {
-            SUComponentDefinitionHandle definition{};
-            SUEntitiesHandle contents{};
-            if (IsVisible(SUComponentInstanceToDrawingElement(instance), false) &&
-                SUComponentInstanceGetDefinition(instance, &definition) == SU_OK &&
-                SUComponentDefinitionGetEntities(definition, &contents) == SU_OK) {
-                add(CountLevelFaces(contents, totals, depth + 1));
+    enter(top);
+    Placed whole;
+    while (!open.empty()) {
+        Level& level = open.back();
+        if (level.next < level.contents.size()) {
+            const SUEntitiesHandle inside = level.contents[level.next++];
+            if (inside.ptr == nullptr) {
+                continue;
             }
-        }
-        for (const auto group : ReadHandles<SUGroupHandle>(entities, SUEntitiesGetNumGroups, SUEntitiesGetGroups,
-                                                           complete)) {
-            SUEntitiesHandle contents{};
-            if (IsVisible(SUGroupToDrawingElement(group), false) && SUGroupGetEntities(group, &contents) == SU_OK) {
-                add(CountLevelFaces(contents, totals, depth + 1));
+            if (const auto found = totals.find(inside.ptr); found != totals.end()) {
+                Add(level.sum, found->second);
+            } else if (openKeys.count(inside.ptr) != 0) {
+                level.sum = {UINT64_MAX, UINT64_MAX};
+            } else {
+                enter(inside);
             }
+            continue;
         }
+        const Placed done = level.sum;
+        totals.emplace(level.key, done);
+        openKeys.erase(level.key);
+        open.pop_back();
+        Add(open.empty() ? whole : open.back().sum, done);
     }
-    totals.emplace(entities.ptr, total);
-    return total;
+    return whole;
 }
 
 std::int32_t K2XConverterEx::ConvertEntities(SUEntitiesHandle entities, const Matrix4d* transform, ZVFrame* part,

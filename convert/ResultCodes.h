@@ -14,7 +14,8 @@ inline constexpr std::int32_t kTextureUndecodable = -992;
 inline constexpr std::int32_t kTextureEncodeFailed = -991;
 inline constexpr std::int32_t kTexturePngFailed = -990;
 inline constexpr std::int32_t kTextureUnsupported = -989;  // not an error for the walk
-inline constexpr std::int32_t kCancelled = -987;
+inline constexpr std::int32_t kNestedCall = -988;          // called from a callback of a conversion on its thread
+inline constexpr std::int32_t kCancelled = -987;           // nothing saved, this conversion's bitmaps removed
 inline constexpr std::int32_t kUnavailable = -986;         // missing argument, colour or entities
 inline constexpr std::int32_t kFromPng = -800;             // internal: read as success
 

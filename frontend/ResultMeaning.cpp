@@ -24,6 +24,8 @@ std::u16string_view ResultMeaning(std::int32_t result)
         return u"a texture image could not be converted, or its bitmap not written";
     case -989:
         return u"a texture image is of a kind that is not converted";
+    case -988:
+        return u"the converter was called from a callback of a conversion on the same thread";
     case -987:
         return u"the conversion was cancelled";
     case -986:

@@ -75,19 +75,31 @@ private:
         std::vector<Step>& m_path;
     };
 
+    // A place deep in a file (a thousand nested groups) shows its first and
+    // last steps only, so that the reason stays one readable line.
+    static constexpr std::size_t kShownSteps = 6;
+
     bool Fail(const std::string& what)
     {
         std::string where;
-        for (const Step& step : m_path) {
-            if (step.key != nullptr) {
+        auto add = [&where](const char* key, std::size_t index) {
+            if (key != nullptr) {
                 if (!where.empty()) {
                     where += '.';
                 }
-                where += step.key;
+                where += key;
             }
-            if (step.index != SIZE_MAX) {
-                where += '[' + std::to_string(step.index) + ']';
+            if (index != SIZE_MAX) {
+                where += '[' + std::to_string(index) + ']';
             }
+        };
+        const bool cut = m_path.size() > 2 * kShownSteps + 1;
+        for (std::size_t i = 0; i < m_path.size(); ++i) {
+            if (cut && i == kShownSteps) {
+                add("\xE2\x80\xA6", SIZE_MAX);  // an ellipsis, in UTF-8 like the rest
+                i = m_path.size() - kShownSteps;
+            }
+            add(m_path[i].key, m_path[i].index);
         }
         m_error = where.empty() ? what : where + ": " + what;
         return false;

@@ -34,9 +34,12 @@ TEST(EntryPoint, UnloadableModelWritesNoFile)
     const std::u16string temp = run.TempFolder();
     const std::u16string out = run.PathOf("out.zvs");
     {
+        // The library keeps standard output clean: the message is an error line.
         ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(K2X_Convert(u"", temp.c_str(), out.c_str(), u"P"), k2x::kNotLoaded);
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Please input Data");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Please input Data\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     }
     std::ofstream(run.Folder() / "not-a-model.skp") << "plain text, no model";
     const std::u16string bad = run.PathOf("not-a-model.skp");

@@ -10,7 +10,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace convert_test {
@@ -151,10 +156,7 @@ TEST_F(ExtendedExport, CancelStopsWith987)
     volatile std::uint8_t cancel = 1;
     const K2XConvertOptions before{sizeof(K2XConvertOptions), 0, nullptr, nullptr, &cancel, nullptr, nullptr, nullptr};
     EXPECT_EQ(Convert(model, &before), k2x::kCancelled);
-    const zvs::File nothing = m_run.Read();
-    ASSERT_EQ(nothing.parts.size(), 1u);
-    EXPECT_TRUE(nothing.parts[0].children.empty());
-    EXPECT_TRUE(nothing.parts[0].shapes.empty());
+    EXPECT_FALSE(std::filesystem::exists(m_run.Folder() / "out.zvs"));
 
     // Cancelled halfway from the progress function: the walk stops soon after.
     cancel = 0;
@@ -164,6 +166,123 @@ TEST_F(ExtendedExport, CancelStopsWith987)
     EXPECT_EQ(Convert(model, &midway), k2x::kCancelled);
     ASSERT_FALSE(reports.calls.empty());
     EXPECT_LT(reports.calls.back().first, 945u);
+}
+
+std::string Contents(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::set<std::string> FolderNames(const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+bool MakeEarlierBitmap(const std::filesystem::path& folder)
+{
+#if !defined(_WIN32)
+    std::ofstream(folder / "wood-target.bmp", std::ios::binary) << "earlier bitmap";
+    std::filesystem::create_symlink("wood-target.bmp", folder / "Wood_P.bmp");
+    return true;
+#else
+    std::ofstream(folder / "Wood_P.bmp", std::ios::binary) << "earlier bitmap";
+    return false;
+#endif
+}
+
+// Cancelled after the textured group: the earlier scene and bitmap stay, the
+// new bitmap goes. Converted again to the end, both bitmaps are written.
+TEST_F(ExtendedExport, CancelKeepsTheEarlierFilesAndRemovesItsBitmaps)
+{
+    sk::Model model = EmptyModel();
+    const sk::Index wood = AddTextured(model, u"Wood", u"wood.bmp", TinyBmp());
+    const sk::Index stone = AddTextured(model, u"Stone", u"stone.png", TinyPng());
+    const sk::Index textured = AddEntities(model);
+    for (const sk::Index material : {wood, stone}) {
+        sk::Face face = Square(static_cast<double>(material), 0);
+        face.front.material = material;
+        model.entities[textured].faces.push_back(face);
+    }
+    sk::Group group;
+    group.entities = textured;
+    model.entities[0].groups.push_back(group);
+    for (int i = 0; i < 100; ++i) {
+        model.entities[0].faces.push_back(Square(i, 5));
+    }
+    const std::u16string path = m_run.WriteModel(model);
+    const std::filesystem::path folder = m_run.Folder();
+    std::ofstream(folder / "out.zvs", std::ios::binary) << "earlier scene";
+    // The earlier bitmap is reached through a link where the system makes
+    // them: replaced, it stays a link.
+    const bool linked = MakeEarlierBitmap(folder);
+    const std::set<std::string> before = FolderNames(folder);
+
+    volatile std::uint8_t cancel = 0;
+    Reports reports;
+    reports.cancel = &cancel;
+    const K2XConvertOptions options{sizeof(K2XConvertOptions), 0, Record, &reports, &cancel, nullptr, nullptr, nullptr};
+    EXPECT_EQ(Convert(path, &options), k2x::kCancelled);
+    EXPECT_TRUE(Contents(folder / "out.zvs") == "earlier scene") << "the earlier scene was replaced";
+    EXPECT_TRUE(Contents(folder / "Wood_P.bmp") == "earlier bitmap") << "the earlier bitmap was replaced";
+    EXPECT_EQ(FolderNames(folder), before);
+
+    cancel = 0;
+    reports.cancel = nullptr;
+    ASSERT_EQ(Convert(path, &options), k2x::kOk);
+    EXPECT_EQ(m_run.Read().textures.size(), 2u);
+    EXPECT_EQ(Contents(folder / "Wood_P.bmp").substr(0, 2), "BM");
+    EXPECT_EQ(Contents(folder / "Stone_P.bmp").substr(0, 2), "BM");
+    EXPECT_EQ(std::filesystem::is_symlink(folder / "Wood_P.bmp"), linked);
+    std::set<std::string> after = before;
+    after.insert("Stone_P.bmp");
+    EXPECT_EQ(FolderNames(folder), after);
+}
+
+// A progress function that calls the converter again, once on its own thread
+// and once from another.
+struct CallAgain {
+    K2XConvertFunc convert = nullptr;
+    std::u16string model, temp, out, otherOut;
+    std::vector<std::int32_t> nested;
+    std::future<std::int32_t> other;
+};
+
+void ConvertAgain(void* user, std::uint64_t, std::uint64_t)
+{
+    auto* again = static_cast<CallAgain*>(user);
+    if (!again->nested.empty()) {
+        return;
+    }
+    again->nested.push_back(again->convert(ToExportText(again->model.c_str()), ToExportText(again->temp.c_str()),
+                                           ToExportText(again->out.c_str()), ToExportText(u"P")));
+    again->other = std::async(std::launch::async, [again] {
+        return again->convert(ToExportText(again->model.c_str()), ToExportText(again->temp.c_str()),
+                              ToExportText(again->otherOut.c_str()), ToExportText(u"P"));
+    });
+}
+
+TEST_F(ExtendedExport, CallFromACallbackIsRefusedAndOtherThreadsWait)
+{
+    CallAgain again;
+    again.convert = s_convert;
+    again.model = WriteModel();
+    again.temp = m_run.TempFolder();
+    again.out = m_run.PathOf("nested.zvs");
+    again.otherOut = m_run.PathOf("other.zvs");
+    const K2XConvertOptions options{sizeof(K2XConvertOptions), 0, ConvertAgain, &again, nullptr, nullptr, nullptr,
+                                    nullptr};
+    EXPECT_EQ(Convert(again.model, &options), k2x::kOk);
+    EXPECT_EQ(again.nested, std::vector<std::int32_t>{k2x::kNestedCall});
+    EXPECT_FALSE(std::filesystem::exists(m_run.Folder() / "nested.zvs"));
+    ASSERT_TRUE(again.other.valid());
+    EXPECT_EQ(again.other.get(), k2x::kOk);
+    EXPECT_TRUE(std::filesystem::exists(m_run.Folder() / "other.zvs"));
+    EXPECT_FALSE(m_run.Read().parts.empty());
 }
 
 } // namespace
@@ -198,29 +317,37 @@ TEST_F(ExtendedExport, TellsEachFileItCreatesBeforeWritingIt)
     model.entities[0].faces.push_back(face);
     const std::u16string path = m_run.WriteModel(model);
 
-    for (const std::uint32_t stays : {K2X_FILE_CREATED, K2X_FILE_REPLACED}) {
+    using Kinds = std::set<std::uint32_t>;
+    for (const bool again : {false, true}) {
         std::vector<ToldFile> told;
         K2XConvertOptions options{};
         options.size = sizeof(options);
         options.file = RecordFile;
         options.fileUser = &told;
         ASSERT_EQ(Convert(path, &options), k2x::kOk);
-        std::map<std::u16string, std::uint32_t> kinds;
+        std::map<std::u16string, Kinds> kinds;
+        std::size_t temporaries = 0;
         for (const ToldFile& file : told) {
-            EXPECT_TRUE(kinds.emplace(FileName(file.path), file.kind).second) << platform::ToUtf8(file.path);
-            // Each temporary file is gone when the call returns; the others stay.
-            EXPECT_EQ(std::filesystem::exists(platform::ToUtf8(file.path)), file.kind != K2X_FILE_TEMPORARY)
+            kinds[FileName(file.path)].insert(file.kind);
+            temporaries += FileName(file.path).starts_with(u".~trv") ? 1 : 0;
+        }
+        // Each temporary file is gone when the call returns; the others stay.
+        for (const ToldFile& file : told) {
+            EXPECT_EQ(std::filesystem::exists(platform::ToUtf8(file.path)),
+                      !kinds[FileName(file.path)].contains(K2X_FILE_TEMPORARY))
                 << platform::ToUtf8(file.path);
         }
-        SCOPED_TRACE(stays);
-        EXPECT_EQ(kinds[u"out.zvs"], stays);
+        SCOPED_TRACE(again);
+        // Made where no file was, then filled in; the second time only replaced.
+        const Kinds stays = again ? Kinds{K2X_FILE_REPLACED} : Kinds{K2X_FILE_CREATED, K2X_FILE_REPLACED};
         EXPECT_EQ(kinds[u"Wood_P.bmp"], stays);
-        EXPECT_EQ(kinds[u"wood.png"], K2X_FILE_TEMPORARY);  // the image as the model holds it
-        // The output's and the bitmap's own temporary files.
-        EXPECT_EQ(std::count_if(told.begin(), told.end(),
-                                [](const ToldFile& file) { return FileName(file.path).starts_with(u".~trv"); }),
-                  2);
-        EXPECT_EQ(told.size(), 5u);
+        EXPECT_EQ(kinds[u"out.zvs"], again ? Kinds{K2X_FILE_REPLACED} : Kinds{K2X_FILE_CREATED});
+        EXPECT_EQ(kinds[u"wood.png"], Kinds{K2X_FILE_TEMPORARY});  // the image as the model holds it
+        if (again) {
+            // The new bitmap waits beside the earlier one until the save.
+            EXPECT_TRUE(kinds[u"Wood_P~1.bmp"].contains(K2X_FILE_TEMPORARY));
+        }
+        EXPECT_GE(temporaries, 2u);  // the output's and the bitmap's own
     }
 }
 

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace convert_test {
@@ -203,6 +205,68 @@ TEST(RecordLimits, WhatNoArrangementFitsIsRefusedBeforeTheWalk)
         EXPECT_EQ(file.colors.size(), 32768u);
         const zvs::Mesh& last = file.parts.at(0).shapes.back();
         EXPECT_EQ(last.colorIndex, 32767);
+    }
+}
+
+// Definitions each placing the next one twice: a file of a few kilobytes
+// that places 2^(levels - 1) copies of the last definition.
+std::string InstanceBomb(int levels, bool withFace, const std::string& topInstance)
+{
+    std::string json = R"({"format": "trivane-model", "version": 1,)"
+                       R"( "layers": [{"name": "Layer0"}, {"name": "Off", "visible": false}], "definitions": [)";
+    for (int i = 0; i < levels; ++i) {
+        json += i == 0 ? "" : ",\n";
+        json += R"({"name": "D)" + std::to_string(i) + R"(", "entities": {)";
+        if (i + 1 < levels) {
+            const std::string next = R"({"definition": "D)" + std::to_string(i + 1) + R"("})";
+            json += R"("instances": [)" + next + ", " + next + "]";
+        } else if (withFace) {
+            json += R"("faces": [{"outer": [[0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0]]}])";
+        }
+        json += "}}";
+    }
+    return json + R"(], "entities": {"instances": [{"definition": "D0")" + topInstance + "}]}}";
+}
+
+TEST(RecordLimits, InstanceBombIsRefusedBeforeTheWalk)
+{
+    // Counted with every instance expanded, as the walk would place them; a
+    // count past 2^64 saturates.
+    struct Case {
+        const char* what;
+        int levels;
+        bool withFace;
+        std::string topInstance;
+        std::int32_t result;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"2^39 faces", 40, true, "", k2x::kSaveFailed,
+         "cannot convert the model: with its instances expanded it places more than 50000000 faces"},
+        {"2^99 faces", 100, true, "", k2x::kSaveFailed,
+         "cannot convert the model: with its instances expanded it places more than 50000000 faces"},
+        {"2^40 empty parts", 40, false, "", k2x::kSaveFailed,
+         "cannot convert the model: with its instances expanded it places more than 50000000 instances and groups"},
+        // What the walk leaves out is not counted.
+        {"2^39 faces on a hidden tag", 40, true, R"(, "layer": "Off")", k2x::kOk, ""},
+        {"2^39 faces hidden", 40, true, R"(, "hidden": true)", k2x::kOk, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConversionRun run;
+        std::ofstream(run.Folder() / "bomb.json", std::ios::binary) << InstanceBomb(c.levels, c.withFace, c.topInstance);
+        testing::internal::CaptureStderr();
+        const std::int32_t r = run.ConvertFile(run.PathOf("bomb.json"));
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(r, c.result);
+        if (r != k2x::kOk) {
+            EXPECT_EQ(err, std::string(c.line) + "\n");
+            EXPECT_FALSE(std::filesystem::exists(run.Folder() / "out.zvs"));
+            continue;
+        }
+        const zvs::File file = run.Read();
+        ASSERT_EQ(file.parts.size(), 1u);
+        EXPECT_TRUE(file.parts[0].children.empty());
     }
 }
 

@@ -27,15 +27,21 @@ std::string Faces(const std::string& faces) { return R"({"entities": {"faces": [
 
 const std::string kSquare = R"({"outer": [[0,0,0],[1,0,0],[1,1,0],[0,1,0]]})";
 
+// Groups nested `levels` deep, one in each.
+std::string NestedGroups(int levels)
+{
+    std::string text = "{\"entities\": ";
+    std::string end;
+    for (int i = 0; i < levels; ++i) {
+        text += "{\"groups\": [{\"entities\": ";
+        end += "}]}";
+    }
+    return text + "{}" + end + "}";
+}
+
 TEST(Loader, BadFilesAreRefusedWithAReason)
 {
-    std::string deep = "{\"entities\": ";
-    std::string deepEnd;
-    for (int i = 0; i < 1100; ++i) {
-        deep += "{\"groups\": [{\"entities\": ";
-        deepEnd += "}]}";
-    }
-    deep += "{}" + deepEnd + "}";
+    const std::string deep = NestedGroups(1100);
     std::string deepArrays(200000, '[');
     struct Case {
         const char* what;
@@ -143,6 +149,10 @@ TEST(Loader, ReasonsSayWhere)
     const auto result = LoadText(R"({"entities": {"groups": [{}, {"entities": {"faces": [{"outer": [[0,0,0],[1,0,0],[0,1,0]]}, {"outer": [[0,0,0],[1,0,"x"],[0,1,0]]}]}}]}})");
     ASSERT_EQ(result.model, nullptr);
     EXPECT_EQ(result.error, "entities.groups[1].entities.faces[1].outer[1]: a coordinate must be a number");
+
+    // A place a thousand levels deep shows its first and last levels only.
+    EXPECT_EQ(LoadText(NestedGroups(1100)).error,
+              "entities.groups[0].entities.groups[0].….groups[0].entities.groups[0].entities: groups nested too deeply");
 }
 
 TEST(Loader, ReadsImagesBesideTheModelAndFindsTheirSize)
