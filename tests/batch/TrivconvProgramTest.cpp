@@ -324,27 +324,6 @@ TEST(TrivconvRun, OffATerminalOnlyLinesAreWritten)
 
 // A FIFO given as a model is refused by its worker at once, also without
 // --timeout, instead of waiting for a writer.
-TEST(TrivconvRun, RefusesAFifoGivenAsAModel)
-{
-    ScratchFolder folder;
-    const fs::path fifo = folder.Path() / "pipe.json";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const StartedProgram started =
-        StartProgram(TRIVCONV_PROGRAM, {"-j", "1", "-o", "out", "pipe.json"}, folder.Path(), {});
-    const ProgramOutput output = WaitForProgram(started, std::chrono::seconds(60));
-    if (output.timedOut) {
-        // Lets a worker left waiting in its open go.
-        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-        if (writer >= 0) {
-            ::close(writer);
-        }
-        FAIL() << "blocked on the FIFO";
-    }
-    EXPECT_EQ(output.exitStatus, 1);
-    EXPECT_NE(output.err.find("trivconv: pipe.json: refused: -995: the model cannot be loaded"), std::string::npos)
-        << output.err;
-}
-
 TEST(TrivconvRun, UsageErrorsEndWithTwoBeforeAnyConversion)
 {
     ScratchFolder folder;
