@@ -10,10 +10,12 @@
 #include "script/ZVScene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 namespace k2x {
 
@@ -27,17 +29,23 @@ std::mutex& ConversionLock()
     return lock;
 }
 
-// Set while this thread holds the lock: a callback calling in again would
-// wait for itself.
-thread_local bool t_converting = false;
+// The thread that holds the lock: a callback calling in again would wait for
+// itself. Not a thread_local, which the leak checker cannot follow in a
+// library loaded at run time.
+std::atomic<std::thread::id> g_convertingThread{};
 
 class ConvertingThread {
 public:
-    ConvertingThread() { t_converting = true; }
-    ~ConvertingThread() { t_converting = false; }
+    ConvertingThread() { g_convertingThread = std::this_thread::get_id(); }
+    ~ConvertingThread() { g_convertingThread = std::thread::id(); }
     ConvertingThread(const ConvertingThread&) = delete;
     ConvertingThread& operator=(const ConvertingThread&) = delete;
 };
+
+bool OnConvertingThread()
+{
+    return g_convertingThread.load() == std::this_thread::get_id();
+}
 
 // Ends the SketchUp session on every way out, exceptions included.
 class Session {
@@ -273,7 +281,7 @@ TRIVCONV_EXPORT std::int32_t K2X_ConvertWithOptions(const ExportChar* skpPath, c
     if (skpPath == nullptr || tempPath == nullptr || zvsPath == nullptr) {
         return k2x::kNullArgument;
     }
-    if (k2x::t_converting) {
+    if (k2x::OnConvertingThread()) {
         return k2x::kNestedCall;
     }
     const std::lock_guard<std::mutex> lock(k2x::ConversionLock());
