@@ -148,6 +148,53 @@ private:
 
 } // namespace
 
+void LoopChain::StartLoop()
+{
+    CloseLoop();
+    if (count_ == loops_.size()) {
+        loops_.emplace_back();
+    }
+    loops_[count_++].clear();
+}
+
+void LoopChain::Add(std::int64_t from, std::int64_t to)
+{
+    if (count_ == 0 || (used_ && from != end_)) {
+        broken_ = true;
+    }
+    if (broken_) {
+        return;
+    }
+    if (!used_) {
+        first_ = from;
+        used_ = true;
+    }
+    end_ = to;
+    loops_[count_ - 1].push_back(from);
+}
+
+void LoopChain::CloseLoop()
+{
+    if (count_ != 0) {
+        broken_ = broken_ || !used_ || end_ != first_;
+    }
+    used_ = false;
+}
+
+std::span<const std::vector<std::int64_t>> LoopChain::Finish(SkipCounts& skipped)
+{
+    CloseLoop();
+    const bool usable = !broken_ && count_ != 0;
+    const std::size_t count = count_;
+    count_ = 0;
+    broken_ = false;
+    if (!usable) {
+        skipped.Add(SkipReason::FaceLoopBroken);
+        return {};
+    }
+    return {loops_.data(), count};
+}
+
 void AppendFaces(std::span<const std::vector<std::int64_t>> loops,
                  const std::function<Point3(std::int64_t)>& position, const Plane& plane, const Face& prototype,
                  std::vector<Face>& out)

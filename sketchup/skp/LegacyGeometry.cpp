@@ -108,34 +108,24 @@ std::int32_t LegacyWalker::ReadFace(std::size_t at)
         throw SkpError("CFace without loops", at);
     }
     Face face;
-    std::vector<std::vector<std::int64_t>> loops;
+    LoopChain chain;  // of its own: reading a loop may read further objects
     for (std::uint32_t i = 0; i < loopCount; ++i) {
         std::size_t loopAt = in_.fileOffset();
         const auto& uses = loops_[static_cast<std::size_t>(Expect(ReadObject(Cls::Loop), Cls::Loop, loopAt))];
-        std::vector<std::int64_t> ids;
-        ids.reserve(uses.size());
-        std::int32_t first = -1, previousEnd = -1;
+        chain.StartLoop();
         for (std::int32_t u : uses) {
             const EdgeUseRec& use = edgeUses_[static_cast<std::size_t>(u)];
             const EdgeRec& edge = edges_[static_cast<std::size_t>(use.edge)];
-            std::int32_t from = use.reversed ? edge.end : edge.start;
-            std::int32_t to = use.reversed ? edge.start : edge.end;
-            if (previousEnd >= 0 && from != previousEnd) {
-                throw SkpError("face loop does not close", loopAt);
-            }
-            if (first < 0) {
-                first = from;
-            }
-            previousEnd = to;
-            ids.push_back(from);
+            chain.Add(use.reversed ? edge.end : edge.start, use.reversed ? edge.start : edge.end);
         }
-        if (previousEnd != first) {
-            throw SkpError("face loop does not close", loopAt);
-        }
-        loops.push_back(std::move(ids));
     }
     std::size_t backAt = in_.fileOffset();
     face.back.material = MaterialIndex(in_.u16(), backAt);
+    const auto loops = chain.Finish(raw_.skipped);
+    faces_.emplace_back();
+    if (loops.empty()) {
+        return static_cast<std::int32_t>(faces_.size() - 1);
+    }
     face.front.material = draw.material;
     face.hidden = draw.hidden;
     face.layer = draw.layer;
@@ -154,10 +144,8 @@ std::int32_t LegacyWalker::ReadFace(std::size_t at)
         place(face.front, rec.front);
         place(face.back, rec.back);
     }
-    std::vector<Face> faces;
     AppendFaces(
-        loops, [&](std::int64_t v) { return vertices_[static_cast<std::size_t>(v)]; }, plane, face, faces);
-    faces_.push_back(std::move(faces));
+        loops, [&](std::int64_t v) { return vertices_[static_cast<std::size_t>(v)]; }, plane, face, faces_.back());
     return static_cast<std::int32_t>(faces_.size() - 1);
 }
 

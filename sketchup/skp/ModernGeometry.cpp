@@ -5,7 +5,6 @@
 #include "sketchup/skp/FaceLoops.h"
 
 #include <array>
-#include <span>
 #include <string>
 
 namespace sk::skp::modern {
@@ -121,23 +120,13 @@ void ModernWalker::ReadFace(const Rec& f, std::vector<Face>& out)
     const auto stored = rec_.Doubles<4>(Records::Needed(f, planeRecord, kPlane));
     const Plane plane{{stored[0], stored[1], stored[2]}, stored[3]};
     const Point3& normal = plane.normal;
-    // The loops' buffers are kept from face to face. A face whose loops name
-    // edges or vertices the file lacks, or do not close, is left out.
-    std::size_t loopCount = 0;
-    bool broken = false;
     rec_.EachChild(Records::Needed(f, loopList, kLoops), [&](const Rec& loop) {
-        if (broken || loop.tag != kLoop) {
+        if (chain_.Broken() || loop.tag != kLoop) {
             return;
         }
-        if (loopCount == loops_.size()) {
-            loops_.emplace_back();
-        }
-        std::vector<std::int64_t>& ids = loops_[loopCount];
-        ids.clear();
-        std::uint64_t first = 0, previousEnd = 0;
-        bool started = false;
+        chain_.StartLoop();
         rec_.EachChild(rec_.Need(loop, kCoEdges), [&](const Rec& co) {
-            if (broken || co.tag != kCoEdge) {
+            if (chain_.Broken() || co.tag != kCoEdge) {
                 return;
             }
             const auto [edge, rev] = rec_.Pick(co, std::array{kCoEdgeEdge, kCoEdgeReversed});
@@ -145,27 +134,20 @@ void ModernWalker::ReadFace(const Rec& f, std::vector<Face>& out)
             const bool reversed = rev && rec_.Int(*rev) != 0;
             auto it = edges_.find(edgeId);
             if (it == edges_.end()) {
-                broken = true;
+                chain_.Break();
                 return;
             }
             std::uint64_t from = reversed ? it->second.second : it->second.first;
             std::uint64_t to = reversed ? it->second.first : it->second.second;
-            if ((started && from != previousEnd) || !vertices_.contains(from)) {
-                broken = true;
+            if (!vertices_.contains(from)) {
+                chain_.Break();
                 return;
             }
-            if (!started) {
-                first = from;
-                started = true;
-            }
-            previousEnd = to;
-            ids.push_back(static_cast<std::int64_t>(from));
+            chain_.Add(static_cast<std::int64_t>(from), static_cast<std::int64_t>(to));
         });
-        broken = broken || !started || previousEnd != first;
-        ++loopCount;
     });
-    if (broken || loopCount == 0) {
-        raw_.skipped.Add(SkipReason::FaceLoopBroken);
+    const auto loops = chain_.Finish(raw_.skipped);
+    if (loops.empty()) {
         return;
     }
     if (draw.info) {
@@ -175,7 +157,7 @@ void ModernWalker::ReadFace(const Rec& f, std::vector<Face>& out)
         }
     }
     AppendFaces(
-        std::span(loops_.data(), loopCount), [&](std::int64_t v) { return VertexAt(static_cast<std::uint64_t>(v), f.at); }, plane, face, out);
+        loops, [&](std::int64_t v) { return VertexAt(static_cast<std::uint64_t>(v), f.at); }, plane, face, out);
 }
 
 } // namespace sk::skp::modern

@@ -4,6 +4,7 @@
 // ModernGeometry.cpp.
 #pragma once
 
+#include "sketchup/skp/FaceLoops.h"
 #include "sketchup/skp/ModernRecords.h"
 #include "sketchup/skp/RawModel.h"
 #include "sketchup/skp/ZipArchive.h"
@@ -79,7 +80,7 @@ private:
     // reader: their map entries are carved from one pool.
     std::pmr::monotonic_buffer_resource pool_;
     std::pmr::unordered_map<std::uint64_t, Point3> vertices_{&pool_};
-    std::vector<std::vector<std::int64_t>> loops_;  // of the face being read
+    LoopChain chain_;  // of the face being read
     std::pmr::unordered_map<std::uint64_t, std::pair<std::uint64_t, std::uint64_t>> edges_{&pool_};
     std::vector<Pending> pendingInstances_;
 };

@@ -1,10 +1,13 @@
-// Loops that pass a vertex twice become simple loops.
+// Edge uses chained into loops, and loops that pass a vertex twice become
+// simple loops.
 #include "sketchup/skp/FaceLoops.h"
 #include "sketchup/skp/RawModel.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -101,6 +104,60 @@ TEST(SkpFaceLoops, StoredPlaneKeptWhereItDiffersFromTheLoop)
     ASSERT_TRUE(tilted[0].plane);
     EXPECT_EQ(tilted[0].plane->normal.y, 1e-6);
     EXPECT_EQ(tilted[0].plane->offset, -0.5);
+}
+
+// A face's edge uses, loop by loop, as (from, to) pairs; {-1, -1} stands for a
+// use that names what the file lacks.
+using Uses = std::vector<std::vector<std::pair<std::int64_t, std::int64_t>>>;
+
+std::vector<std::vector<std::int64_t>> Chain(sk::skp::LoopChain& chain, const Uses& face, sk::SkipCounts& skipped)
+{
+    for (const auto& loop : face) {
+        chain.StartLoop();
+        for (const auto& [from, to] : loop) {
+            if (from < 0) {
+                chain.Break();
+            } else {
+                chain.Add(from, to);
+            }
+        }
+    }
+    const auto loops = chain.Finish(skipped);
+    return std::vector<std::vector<std::int64_t>>(loops.begin(), loops.end());
+}
+
+TEST(SkpLoopChain, ChainsClosedLoopsAndLeavesOutAndCountsTheRest)
+{
+    struct Case {
+        const char* what;
+        Uses face;
+        std::vector<std::vector<std::int64_t>> loops;  // none: left out
+    };
+    const Case cases[] = {
+        {"square", {{{0, 9}, {9, 99}, {99, 90}, {90, 0}}}, {{0, 9, 99, 90}}},
+        {"square with a hole",
+         {{{0, 9}, {9, 99}, {99, 90}, {90, 0}}, {{22, 32}, {32, 33}, {33, 22}}},
+         {{0, 9, 99, 90}, {22, 32, 33}}},
+        {"loop passing a vertex twice", {{{0, 11}, {11, 0}, {0, 9}, {9, 99}, {99, 0}}}, {{0, 11, 0, 9, 99}}},
+        {"use starting away from the last one's end", {{{0, 9}, {99, 9}, {99, 90}, {90, 0}}}, {}},
+        {"last use ending away from the first's start", {{{0, 9}, {9, 99}, {99, 90}}}, {}},
+        {"broken hole", {{{0, 9}, {9, 99}, {99, 90}, {90, 0}}, {{22, 32}, {33, 22}}}, {}},
+        {"loop without uses", {{{0, 9}, {9, 99}, {99, 0}}, {}}, {}},
+        {"no loop", {}, {}},
+        {"use naming what the file lacks", {{{0, 9}, {-1, -1}, {99, 0}}}, {}},
+    };
+    // One chain for all, as a reader keeps it: a left-out face must not
+    // leave anything behind for the next.
+    sk::skp::LoopChain chain;
+    for (const Case& c : cases) {
+        sk::SkipCounts skipped;
+        EXPECT_EQ(Chain(chain, c.face, skipped), c.loops) << c.what;
+        EXPECT_EQ(skipped[sk::SkipReason::FaceLoopBroken], c.loops.empty() ? 1u : 0u) << c.what;
+        EXPECT_EQ(skipped.Total(), skipped[sk::SkipReason::FaceLoopBroken]) << c.what;
+        sk::SkipCounts after;
+        EXPECT_EQ(Chain(chain, cases[0].face, after), cases[0].loops) << "after " << c.what;
+        EXPECT_FALSE(after.Any()) << "after " << c.what;
+    }
 }
 
 sk::Face Square(double raise)

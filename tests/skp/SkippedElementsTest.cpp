@@ -156,16 +156,39 @@ Conversion ConvertWithNotices(const std::vector<std::uint8_t>& bytes, const std:
     return conversion;
 }
 
+// The file's square face with its second edge use (a fresh CEdgeUse of class
+// 0x19: no attributes, no persistent id, edge 0x10, loop 0x18) walked the
+// other way: the loop no longer chains.
+std::vector<std::uint8_t> UnchainedLoop(std::vector<std::uint8_t> bytes)
+{
+    const std::string forward("\x19\x80\x00\x00\x00\x10\x00\x00\x18\x00", 10);
+    std::string backward = forward;
+    backward[7] = 1;
+    return skptest::Patch(bytes, forward, backward) ? bytes : std::vector<std::uint8_t>{};
+}
+
 TEST(SkippedElements, AreToldAsNoticesOfUnusableElements)
 {
     SKP_FIXTURE_OR_SKIP(bytes, "openskp_synthetic_single_face_v17.skp");
-    const Conversion lifted = ConvertWithNotices(LiftedCorner(bytes), "lifted");
-    EXPECT_EQ(lifted.result, 0);
-    ASSERT_EQ(lifted.notices.size(), 1u);
-    EXPECT_EQ(lifted.notices[0].first, K2X_NOTICE_UNUSABLE_ELEMENT);
-    EXPECT_EQ(lifted.notices[0].second, u"face (not planar)");
-    EXPECT_EQ(lifted.counts.parts, 1u);
-    EXPECT_EQ(lifted.counts.triangles, 0u);
+    struct Case {
+        const char* label;
+        std::vector<std::uint8_t> bytes;
+        const char16_t* notice;
+    };
+    const Case cases[] = {
+        {"lifted", LiftedCorner(bytes), u"face (not planar)"},
+        {"unchained", UnchainedLoop(bytes), u"face (loops broken)"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.bytes.empty()) << c.label;
+        const Conversion conversion = ConvertWithNotices(c.bytes, c.label);
+        EXPECT_EQ(conversion.result, 0) << c.label;
+        ASSERT_EQ(conversion.notices.size(), 1u) << c.label;
+        EXPECT_EQ(conversion.notices[0].first, K2X_NOTICE_UNUSABLE_ELEMENT) << c.label;
+        EXPECT_EQ(conversion.notices[0].second, c.notice) << c.label;
+        EXPECT_EQ(conversion.counts.parts, 1u) << c.label;
+        EXPECT_EQ(conversion.counts.triangles, 0u) << c.label;
+    }
 
     const Conversion whole = ConvertWithNotices(bytes, "whole");
     EXPECT_TRUE(whole.notices.empty());
