@@ -2,6 +2,7 @@
 // blocks every entity starts with, and the walk over the model section.
 #include "sketchup/skp/LegacyWalker.h"
 
+#include "sketchup/ModelLimits.h"
 #include "sketchup/skp/LegacyReader.h"
 #include "sketchup/skp/MfcString.h"
 #include "sketchup/skp/SkpError.h"
@@ -213,7 +214,7 @@ Ref LegacyWalker::NewObject(Cls cls, std::uint16_t schema, std::size_t at)
     if (entries_.size() >= kMaxIndex) {
         throw SkpError("too many objects", at);
     }
-    if (++depth_ > kMaxDepth) {
+    if (++depth_ > ModelLimits::kMaxArchiveNesting) {
         throw SkpError(std::string(NameOf(cls)) + " nested too deeply", at);
     }
     std::size_t pos = entries_.size();

@@ -56,8 +56,6 @@ std::string_view NameOf(Cls cls);
 std::optional<Cls> ClassFromName(std::string_view name);
 
 inline constexpr std::uint32_t kMaxIndex = 0x7FFFFFFF;
-inline constexpr int kMaxDepth = 200;
-inline constexpr std::size_t kMaxImageBytes = 256u << 20;
 inline constexpr std::size_t kMaxPins = 64;
 
 struct Entry {
