@@ -2,6 +2,7 @@
 // blocks every entity starts with, and the walk over the model section.
 #include "sketchup/skp/LegacyWalker.h"
 
+#include "sketchup/ByteOrder.h"
 #include "sketchup/ModelLimits.h"
 #include "sketchup/skp/LegacyReader.h"
 #include "sketchup/skp/MfcString.h"
@@ -328,7 +329,7 @@ bool LegacyWalker::PlausibleTagAt(std::size_t pos) const
     if (pos + 2 > in_.size()) {
         return false;
     }
-    std::uint16_t tag = static_cast<std::uint16_t>(in_.data()[pos] | in_.data()[pos + 1] << 8);
+    std::uint16_t tag = LoadLe16(in_.data() + pos);
     if (tag == 0) {
         return true;
     }
