@@ -588,7 +588,8 @@ std::int32_t LegacyWalker::Body(Cls cls, std::size_t entryPos, std::size_t at)
     case Cls::Camera: ReadCamera(); return -1;
     case Cls::CustomLineStyle: ReadCustomLineStyle(); return -1;
     case Cls::VersionMap:
-    case Cls::Any: break;
+    case Cls::Any:
+    case Cls::Count: break;
     }
     throw SkpError("cannot read an object of class " + std::string(NameOf(cls)) + " here", at);
 }
