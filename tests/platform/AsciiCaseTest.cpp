@@ -20,10 +20,12 @@ TEST(AsciiCase, FoldsOnlyTheAsciiLetters)
     const std::vector<Case> cases{
         {u"Layer0", u"layer0", true},
         {u".PnG", u".png", true},
-        {u"TRIVANE", u"trivane", true},
+        {u"AZaz", u"azAZ", true},
         {u"", u"", true},
         {u"ini", u"in", false},
-        {u"@[`{", u"`{@[", false},  // the letters' neighbours, a case bit apart
+        // The letters' neighbours, each a case bit apart from its partner.
+        {u"@", u"`", false},
+        {u"[", u"{", false},
         {u"\u00C9t\u00C9", u"\u00E9t\u00E9", false},  // É is not folded
         {u"\u0130", u"i", false},
         {u"K", u"\u212A", false},  // the Kelvin sign
