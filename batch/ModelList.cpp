@@ -1,5 +1,7 @@
 #include "batch/ModelList.h"
 
+#include "platform/AsciiCase.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -11,16 +13,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Lower(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
 
 // A model and the folder its output path is relative to.
 struct Found {
@@ -223,8 +215,9 @@ std::string MakeJobs(const BatchOptions& options, const std::vector<Found>& foun
 
 bool IsModelFile(const fs::path& path)
 {
-    const std::string extension = Lower(path.extension().string());
-    return extension == ".skp" || extension == ".json";
+    const std::string extension = path.extension().string();
+    return platform::EqualsIgnoringAsciiCase(extension, ".skp") ||
+           platform::EqualsIgnoringAsciiCase(extension, ".json");
 }
 
 std::string BitmapFolderName(const std::string& stem)

@@ -15,8 +15,6 @@ namespace k2x {
 
 namespace {
 
-constexpr double kMetresPerInch = 0.0254;
-
 bool Present(std::int32_t index)
 {
     return index >= 0;
@@ -331,7 +329,7 @@ std::uint32_t K2XConverterEx::AddVertexOf(const FaceMeshData& data, ZVMesh& mesh
                                           const std::vector<SUSTQ>* stq, bool negate, std::size_t i)
 {
     const SUPoint3D& p = data.points[i];
-    const Vector3d v = TransformPoint(m, {p.x * kMetresPerInch, p.y * kMetresPerInch, p.z * kMetresPerInch});
+    const Vector3d v = TransformPoint(m, {p.x * sk::kMetresPerInch, p.y * sk::kMetresPerInch, p.z * sk::kMetresPerInch});
     const std::uint32_t index =
         mesh.AddVertex(static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z));
     const double sign = negate ? -1.0 : 1.0;

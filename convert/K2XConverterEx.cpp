@@ -2,6 +2,7 @@
 
 #include "convert/ResultCodes.h"
 #include "convert/SketchUpString.h"
+#include "platform/AsciiCase.h"
 #include "platform/Console.h"
 #include "platform/NativePath.h"
 #include "script/ZVFrame.h"
@@ -66,28 +67,6 @@ std::int32_t K2XConverterEx::LoadModel(std::u16string path)
     return kOk;
 }
 
-namespace {
-
-bool EqualsLayer0IgnoringCase(const std::u16string& name)
-{
-    static constexpr char16_t kLayer0[] = u"layer0";
-    if (name.size() != 6) {
-        return false;
-    }
-    for (std::size_t i = 0; i < 6; ++i) {
-        char16_t c = name[i];
-        if (c >= u'A' && c <= u'Z') {
-            c = static_cast<char16_t>(c - u'A' + u'a');
-        }
-        if (c != kLayer0[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
-
 bool K2XConverterEx::IsVisible(SUDrawingElementHandle element, bool layer0Exception) const
 {
     SULayerHandle layer{};
@@ -117,7 +96,7 @@ K2XConverterEx::Visibility K2XConverterEx::VisibilityOf(SUDrawingElementHandle e
             if (name.empty()) {
                 name = u"_none_";
             }
-            if (EqualsLayer0IgnoringCase(name)) {
+            if (platform::EqualsIgnoringAsciiCase(name, u"layer0")) {
                 layerShown = true;
             }
         }

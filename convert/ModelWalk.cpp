@@ -20,12 +20,6 @@ namespace k2x {
 
 namespace {
 
-constexpr double kMetresPerInch = 0.0254;
-
-// Levels deeper than any sane model; the contents below are left out rather
-// than exhausting the stack.
-constexpr int kMaxDepth = 1000;
-
 struct DepthScope {
     explicit DepthScope(int& depth) : m_depth(depth) { ++m_depth; }
     ~DepthScope() { --m_depth; }
@@ -86,9 +80,9 @@ void K2XConverterEx::ConvertChildren(SUEntitiesHandle, const Matrix4d& m, ZVFram
         SUTransform t = IdentityTransform();
         transform(item, &t);
         Matrix4d local = ToMatrix(t);
-        local[12] *= kMetresPerInch;
-        local[13] *= kMetresPerInch;
-        local[14] *= kMetresPerInch;
+        local[12] *= sk::kMetresPerInch;
+        local[13] *= sk::kMetresPerInch;
+        local[14] *= sk::kMetresPerInch;
         Matrix4d composed{};
         MultiplyTransform(m, local, composed);
 
@@ -102,7 +96,7 @@ void K2XConverterEx::ConvertChildren(SUEntitiesHandle, const Matrix4d& m, ZVFram
         }
         // Without its own entities a child must not fall back to the model's
         // top level (that would walk the model inside itself without end).
-        if (haveContents && m_depth < kMaxDepth) {
+        if (haveContents && m_depth < sk::ModelLimits::kMaxWalkDepth) {
             DepthScope depth(m_depth);
             ConvertEntities(contents, &composed, child.get(), &scene);
         }

@@ -1,5 +1,6 @@
 #include "frontend/K2XCommandLineInfo.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/CommandLine.h"
 #include "platform/Console.h"
 #include "platform/IniFile.h"
@@ -26,9 +27,7 @@ bool NamesIniFile(std::u16string_view param)
     if (param.size() < 3) {
         return false;
     }
-    const std::u16string_view tail = param.substr(param.size() - 3);
-    auto lower = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; };
-    return lower(tail[0]) == u'i' && lower(tail[1]) == u'n' && lower(tail[2]) == u'i';
+    return platform::EqualsIgnoringAsciiCase(param.substr(param.size() - 3), u"ini");
 }
 
 void CK2XCommandLineInfo::ParseParam(std::u16string_view param)

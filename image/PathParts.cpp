@@ -1,5 +1,7 @@
 #include "image/PathParts.h"
 
+#include "platform/AsciiCase.h"
+
 namespace image {
 
 std::optional<PathParts> SplitPath(std::u16string_view path)
@@ -33,19 +35,7 @@ bool FitsPathBuffer(std::u16string_view path)
 
 bool IsExtension(std::u16string_view extension, std::u16string_view expected)
 {
-    if (extension.size() != expected.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < extension.size(); ++i) {
-        char16_t c = extension[i];
-        if (c >= u'A' && c <= u'Z') {
-            c = static_cast<char16_t>(c - u'A' + u'a');
-        }
-        if (c != expected[i]) {
-            return false;
-        }
-    }
-    return true;
+    return platform::EqualsIgnoringAsciiCase(extension, expected);
 }
 
 } // namespace image

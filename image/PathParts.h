@@ -27,7 +27,7 @@ std::optional<PathParts> SplitPath(std::u16string_view path);
 // True when the path fits a path buffer (fewer than 260 units).
 bool FitsPathBuffer(std::u16string_view path);
 
-// Compares an extension with `expected` (lower-case ASCII, dot included), ignoring case.
+// Compares an extension with `expected` (dot included), ignoring the case of ASCII letters.
 bool IsExtension(std::u16string_view extension, std::u16string_view expected);
 
 } // namespace image

@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 
@@ -26,24 +27,6 @@ std::u16string_view Trim(std::u16string_view text)
         text.remove_suffix(1);
     }
     return text;
-}
-
-char16_t FoldCase(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
-
-bool SameName(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldCase(a[i]) != FoldCase(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 std::u16string_view Unquote(std::u16string_view value)
@@ -88,7 +71,7 @@ std::optional<std::u16string_view> FindRawValue(std::u16string_view text, std::u
         if (!line.empty() && line.front() == u'[') {
             const std::size_t close = line.rfind(u']');
             if (close != std::u16string_view::npos) {
-                inSection = SameName(Trim(line.substr(1, close - 1)), wantedSection);
+                inSection = EqualsIgnoringAsciiCase(Trim(line.substr(1, close - 1)), wantedSection);
             }
             continue;
         }
@@ -97,7 +80,7 @@ std::optional<std::u16string_view> FindRawValue(std::u16string_view text, std::u
         }
         const std::size_t equals = line.find(u'=');
         const std::u16string_view name = Trim(line.substr(0, equals));
-        if (SameName(name, wantedKey)) {
+        if (EqualsIgnoringAsciiCase(name, wantedKey)) {
             if (equals == std::u16string_view::npos) {
                 return std::u16string_view{};
             }

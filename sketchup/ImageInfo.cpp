@@ -1,14 +1,11 @@
 #include "sketchup/ImageInfo.h"
 
+#include "sketchup/ByteOrder.h"
+
 #include <cstring>
 
 namespace sk {
 namespace {
-
-std::uint32_t Be16(const std::uint8_t* p) { return (std::uint32_t{p[0]} << 8) | p[1]; }
-std::uint32_t Be32(const std::uint8_t* p) { return (Be16(p) << 16) | Be16(p + 2); }
-std::uint32_t Le16(const std::uint8_t* p) { return (std::uint32_t{p[1]} << 8) | p[0]; }
-std::uint32_t Le32(const std::uint8_t* p) { return (Le16(p + 2) << 16) | Le16(p); }
 
 bool Accept(std::uint32_t w, std::uint32_t h, std::int32_t& width, std::int32_t& height)
 {
@@ -32,13 +29,13 @@ bool Jpeg(const std::uint8_t* d, std::size_t n, std::int32_t& width, std::int32_
             ++i;
             continue;
         }
-        const std::size_t length = Be16(d + i + 2);
+        const std::size_t length = LoadBe16(d + i + 2);
         const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             if (i + 9 > n) {
                 return false;
             }
-            return Accept(Be16(d + i + 7), Be16(d + i + 5), width, height);
+            return Accept(LoadBe16(d + i + 7), LoadBe16(d + i + 5), width, height);
         }
         if (length < 2) {
             return false;
@@ -51,8 +48,8 @@ bool Jpeg(const std::uint8_t* d, std::size_t n, std::int32_t& width, std::int32_
 bool Tiff(const std::uint8_t* d, std::size_t n, std::int32_t& width, std::int32_t& height)
 {
     const bool little = d[0] == 'I';
-    auto u16 = [&](std::size_t at) { return little ? Le16(d + at) : Be16(d + at); };
-    auto u32 = [&](std::size_t at) { return little ? Le32(d + at) : Be32(d + at); };
+    auto u16 = [&](std::size_t at) -> std::uint32_t { return little ? LoadLe16(d + at) : LoadBe16(d + at); };
+    auto u32 = [&](std::size_t at) { return little ? LoadLe32(d + at) : LoadBe32(d + at); };
     const std::size_t ifd = u32(4);
     if (ifd > n || n - ifd < 2) {
         return false;
@@ -110,16 +107,16 @@ bool ReadImageSize(const std::uint8_t* d, std::size_t n, std::int32_t& width, st
 {
     switch (KindOf(d, n)) {
     case Kind::Png:
-        return n >= 24 && Accept(Be32(d + 16), Be32(d + 20), width, height);
+        return n >= 24 && Accept(LoadBe32(d + 16), LoadBe32(d + 20), width, height);
     case Kind::Gif:
-        return n >= 10 && Accept(Le16(d + 6), Le16(d + 8), width, height);
+        return n >= 10 && Accept(LoadLe16(d + 6), LoadLe16(d + 8), width, height);
     case Kind::Bmp: {
         if (n < 26) {
             return false;
         }
-        const auto h = static_cast<std::int32_t>(Le32(d + 22));
+        const auto h = static_cast<std::int32_t>(LoadLe32(d + 22));
         const std::uint32_t habs = h < 0 ? 0u - static_cast<std::uint32_t>(h) : static_cast<std::uint32_t>(h);
-        return Accept(Le32(d + 18), habs, width, height);
+        return Accept(LoadLe32(d + 18), habs, width, height);
     }
     case Kind::Jpeg:
         return Jpeg(d, n, width, height);

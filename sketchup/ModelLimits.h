@@ -1,4 +1,5 @@
-// Sane limits for models from untrusted files, checked before allocating.
+// Sane limits for models from untrusted files, checked before allocating, and
+// the model's unit of length.
 #pragma once
 
 #include <cstddef>
@@ -20,8 +21,17 @@ struct ModelLimits {
     static constexpr std::size_t kMaxFacePoints = 2'000'000;     // all loops of one face
     static constexpr std::size_t kMaxPoints = 500'000'000;       // the whole model
     static constexpr std::size_t kMaxNameUnits = 65'535;
-    static constexpr std::size_t kMaxNesting = 1'000;            // nested groups in a model file
+    static constexpr std::size_t kMaxNesting = 1'000;            // nested groups in a JSON model file
+    // The readers of .skp files recurse on these; each bound keeps the stack safe.
+    static constexpr int kMaxSkpNesting = 256;                   // nested groups and instances in a .skp file
+    static constexpr int kMaxArchiveNesting = 200;               // objects inside objects in a legacy archive
+    static constexpr int kMaxAttributeNesting = 16;              // attribute arrays inside arrays
+    // Instance and group levels the conversion walks into; deeper contents are left out.
+    static constexpr int kMaxWalkDepth = 1'000;
     static constexpr double kMaxCoordinate = 1e12;               // inches
 };
+
+// Model lengths are inches; the scene's are metres.
+inline constexpr double kMetresPerInch = 0.0254;
 
 } // namespace sk

@@ -2,11 +2,12 @@
 // left first and throws SkpError naming the offset when they run short.
 #pragma once
 
+#include "sketchup/ByteOrder.h"
 #include "sketchup/skp/SkpError.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 namespace sk::skp {
@@ -53,45 +54,34 @@ public:
     std::uint16_t u16()
     {
         need(2, "u16");
-        std::uint16_t v = static_cast<std::uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
+        std::uint16_t v = LoadLe16(data_ + pos_);
         pos_ += 2;
         return v;
     }
     std::uint16_t peekU16() const
     {
         need(2, "u16");
-        return static_cast<std::uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
+        return LoadLe16(data_ + pos_);
     }
     std::uint32_t u32()
     {
         need(4, "u32");
-        std::uint32_t v = 0;
-        for (int i = 3; i >= 0; --i) {
-            v = (v << 8) | data_[pos_ + static_cast<std::size_t>(i)];
-        }
+        std::uint32_t v = LoadLe32(data_ + pos_);
         pos_ += 4;
         return v;
     }
     std::uint64_t uN(std::size_t n)  // 1..8 bytes
     {
         need(n, "integer");
-        std::uint64_t v = 0;
-        for (std::size_t i = n; i-- > 0;) {
-            v = (v << 8) | data_[pos_ + i];
-        }
+        std::uint64_t v = LoadLe(data_ + pos_, n);
         pos_ += n;
         return v;
     }
     double f64()
     {
         need(8, "double");
-        std::uint64_t bits = 0;
-        for (int i = 7; i >= 0; --i) {
-            bits = (bits << 8) | data_[pos_ + static_cast<std::size_t>(i)];
-        }
+        auto v = std::bit_cast<double>(LoadLe(data_ + pos_, 8));
         pos_ += 8;
-        double v;
-        std::memcpy(&v, &bits, sizeof v);
         return v;
     }
 

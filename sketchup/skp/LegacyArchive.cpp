@@ -2,6 +2,8 @@
 // blocks every entity starts with, and the walk over the model section.
 #include "sketchup/skp/LegacyWalker.h"
 
+#include "sketchup/ByteOrder.h"
+#include "sketchup/ModelLimits.h"
 #include "sketchup/skp/LegacyReader.h"
 #include "sketchup/skp/MfcString.h"
 #include "sketchup/skp/SkpError.h"
@@ -213,7 +215,7 @@ Ref LegacyWalker::NewObject(Cls cls, std::uint16_t schema, std::size_t at)
     if (entries_.size() >= kMaxIndex) {
         throw SkpError("too many objects", at);
     }
-    if (++depth_ > kMaxDepth) {
+    if (++depth_ > ModelLimits::kMaxArchiveNesting) {
         throw SkpError(std::string(NameOf(cls)) + " nested too deeply", at);
     }
     std::size_t pos = entries_.size();
@@ -327,7 +329,7 @@ bool LegacyWalker::PlausibleTagAt(std::size_t pos) const
     if (pos + 2 > in_.size()) {
         return false;
     }
-    std::uint16_t tag = static_cast<std::uint16_t>(in_.data()[pos] | in_.data()[pos + 1] << 8);
+    std::uint16_t tag = LoadLe16(in_.data() + pos);
     if (tag == 0) {
         return true;
     }
@@ -586,7 +588,8 @@ std::int32_t LegacyWalker::Body(Cls cls, std::size_t entryPos, std::size_t at)
     case Cls::Camera: ReadCamera(); return -1;
     case Cls::CustomLineStyle: ReadCustomLineStyle(); return -1;
     case Cls::VersionMap:
-    case Cls::Any: break;
+    case Cls::Any:
+    case Cls::Count: break;
     }
     throw SkpError("cannot read an object of class " + std::string(NameOf(cls)) + " here", at);
 }

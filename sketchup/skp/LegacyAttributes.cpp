@@ -2,6 +2,7 @@
 // their typed values.
 #include "sketchup/skp/LegacyWalker.h"
 
+#include "sketchup/ModelLimits.h"
 #include "sketchup/skp/MfcString.h"
 #include "sketchup/skp/SkpError.h"
 
@@ -44,7 +45,7 @@ bool SkipValue(ByteCursor& in, std::uint8_t type, std::size_t at, int depth)
     case 17:
     case 18: in.skip(24, "attribute"); return true;
     case 11: {
-        if (depth > 16) {
+        if (depth > ModelLimits::kMaxAttributeNesting) {
             throw SkpError("attribute arrays nested too deeply", at);
         }
         std::uint32_t n = in.count(1, "attribute array");

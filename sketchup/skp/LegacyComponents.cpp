@@ -2,6 +2,7 @@
 // groups, images, and the thumbnails that close a definition.
 #include "sketchup/skp/LegacyWalker.h"
 
+#include "sketchup/ByteOrder.h"
 #include "sketchup/skp/MfcString.h"
 #include "sketchup/skp/SkpError.h"
 
@@ -95,14 +96,13 @@ void LegacyWalker::SeekThumbnail(std::size_t at)
             return;
         }
         if (classIndex) {
-            std::uint16_t tag = static_cast<std::uint16_t>(d[p] | d[p + 1] << 8);
+            std::uint16_t tag = LoadLe16(d + p);
             if (*classIndex < 0x7FFF && tag == (0x8000 | *classIndex)) {
                 in_.seek(p);
                 return;
             }
             if (*classIndex >= 0x7FFF && tag == 0x7FFF && p + 6 <= in_.size()) {
-                std::uint32_t v = static_cast<std::uint32_t>(d[p + 2] | d[p + 3] << 8 | d[p + 4] << 16) |
-                                  static_cast<std::uint32_t>(d[p + 5]) << 24;
+                std::uint32_t v = LoadLe32(d + p + 2);
                 if (v == (0x80000000u | *classIndex)) {
                     in_.seek(p);
                     return;

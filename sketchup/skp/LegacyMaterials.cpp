@@ -2,6 +2,7 @@
 // and the texture placement of a face (CFaceTextureCoords).
 #include "sketchup/skp/LegacyWalker.h"
 
+#include "sketchup/ModelLimits.h"
 #include "sketchup/skp/ImageSize.h"
 #include "sketchup/skp/MfcString.h"
 #include "sketchup/skp/SkpError.h"
@@ -83,7 +84,7 @@ std::int32_t LegacyWalker::ReadDib(std::size_t at)
 {
     std::uint32_t format = in_.u32();
     std::uint32_t length = in_.u32();
-    if (length > kMaxImageBytes) {
+    if (length > ModelLimits::kMaxImageBytes) {
         throw SkpError("CDib image of " + std::to_string(length) + " bytes is too large", at);
     }
     in_.need(length, "CDib image");

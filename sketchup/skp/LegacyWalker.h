@@ -48,16 +48,16 @@ enum class Cls : std::uint8_t {
     Thumbnail,
     Camera,
     CustomLineStyle,
+    Count,  // how many there are; not a class
 };
 
+inline constexpr std::size_t kClassCount = static_cast<std::size_t>(Cls::Count);
 
 // The class's name in the archive, and the class of a name.
 std::string_view NameOf(Cls cls);
 std::optional<Cls> ClassFromName(std::string_view name);
 
 inline constexpr std::uint32_t kMaxIndex = 0x7FFFFFFF;
-inline constexpr int kMaxDepth = 200;
-inline constexpr std::size_t kMaxImageBytes = 256u << 20;
 inline constexpr std::size_t kMaxPins = 64;
 
 struct Entry {
@@ -176,8 +176,8 @@ private:
     std::vector<Entry> entries_;
     std::optional<std::int64_t> base_;  // store-map index of entries_[0]
     std::unordered_map<std::uint32_t, Cls> outsideClasses_;  // declared in the region we skip
-    std::array<std::optional<std::size_t>, 32> declared_{};  // class -> entries_ position
-    std::array<std::optional<std::uint32_t>, 32> versions_{};  // class -> version listed in the file
+    std::array<std::optional<std::size_t>, kClassCount> declared_{};  // class -> entries_ position
+    std::array<std::optional<std::uint32_t>, kClassCount> versions_{};  // class -> version listed in the file
     std::optional<std::uint32_t> layerManagerVersion_;
 
     std::vector<Point3> vertices_;

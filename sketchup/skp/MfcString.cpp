@@ -1,5 +1,7 @@
 #include "sketchup/skp/MfcString.h"
 
+#include "sketchup/ByteOrder.h"
+
 namespace sk::skp {
 
 bool AtMfcString(const ByteCursor& in)
@@ -39,7 +41,7 @@ std::u16string ReadMfcString(ByteCursor& in)
     std::u16string text(length, u'\0');
     const std::uint8_t* p = in.here();
     for (std::size_t i = 0; i < length; ++i) {
-        text[i] = static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+        text[i] = static_cast<char16_t>(LoadLe16(p + 2 * i));
     }
     in.skip(2 * length);
     return text;

@@ -2,6 +2,7 @@
 // the archive, and the texture placement of a face side.
 #include "sketchup/skp/ModernWalker.h"
 
+#include "sketchup/ModelLimits.h"
 #include "sketchup/skp/ImageSize.h"
 #include "sketchup/skp/TextureMapping.h"
 
@@ -144,7 +145,7 @@ std::optional<Material> ModernWalker::ReadMaterialXml(const std::string& folder)
             return m;
         }
         std::string imagePath = FindImage("materials/" + folder, texture);
-        if (imagePath.empty() || !zip_.Read(imagePath, kMaxImageBytes, t.image, error)) {
+        if (imagePath.empty() || !zip_.Read(imagePath, ModelLimits::kMaxImageBytes, t.image, error)) {
             raw_.skipped.Add(SkipReason::ImageMissing, m.name);
             return m;
         }

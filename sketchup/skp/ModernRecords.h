@@ -22,7 +22,6 @@ namespace sk::skp::modern {
 
 inline constexpr std::size_t kMaxModelBytes = 1u << 30;
 inline constexpr std::size_t kMaxXmlBytes = 16u << 20;
-inline constexpr std::size_t kMaxImageBytes = 256u << 20;
 
 // Tags of the model.dat records we read.
 enum Tag : std::uint16_t {

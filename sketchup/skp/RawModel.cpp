@@ -1,6 +1,7 @@
 #include "sketchup/skp/RawModel.h"
 
 #include "sketchup/FaceGeometry.h"
+#include "sketchup/ModelLimits.h"
 #include "sketchup/skp/SkpError.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@ namespace {
 // into an unbounded model.
 constexpr std::size_t kMaxAssembledFaces = 20'000'000;
 constexpr std::size_t kMaxAssembledCollections = 2'000'000;
-constexpr int kMaxNesting = 256;
 
 class Assembler {
 public:
@@ -99,7 +99,7 @@ private:
 
     void Fill(const RawEntities& raw, Index target, int depth)
     {
-        if (depth > kMaxNesting) {
+        if (depth > ModelLimits::kMaxSkpNesting) {
             throw SkpError("groups nested too deeply", 0);
         }
         faces_ += raw.faces.size();
