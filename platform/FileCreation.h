@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string_view>
+#include <thread>
 
 namespace platform {
 
@@ -18,8 +19,8 @@ enum class FileRole {
 // Replaced: before the file takes its final name).
 using FileObserver = void (*)(void* user, std::u16string_view path, FileRole role);
 
-// One observer for the whole process while the object lives; the one before
-// comes back after it.
+// The observer of the files this thread creates while the object lives (one
+// in the process at a time); the one before comes back after it.
 class ScopedFileObserver {
 public:
     ScopedFileObserver(FileObserver observer, void* user);
@@ -30,6 +31,7 @@ public:
 private:
     FileObserver m_previous;
     void* m_previousUser;
+    std::thread::id m_previousThread;
 };
 
 // Tells the observer, if there is one.

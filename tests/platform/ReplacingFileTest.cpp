@@ -1,7 +1,9 @@
 // Writing a file in place of a destination: every kind of destination, the
 // failures that must leave it alone, concurrent writers and interruptions.
 #include "ScratchFolder.h"
+#include "platform/FileCreation.h"
 #include "platform/NativePath.h"
+#include "platform/Utf.h"
 #include "platform/ReplacingFile.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if defined(_WIN32)
@@ -527,5 +530,30 @@ TEST(ReplacingFile, TakesOverOnlyDefaultSignalsAndOnlyDuringASave)
     std::signal(SIGINT, savedInt);
 }
 #endif
+
+// The observer hears of the temporary file and of the destination, in that
+// order, from its own thread only: a file another thread writes meanwhile is
+// none of its business.
+TEST(ReplacingFile, TellsTheObserversThreadOfItsFiles)
+{
+    ScratchFolder scratch;
+    std::vector<std::pair<std::string, platform::FileRole>> told;
+    const platform::ScopedFileObserver observer(
+        [](void* user, std::u16string_view path, platform::FileRole role) {
+            const std::string name = fs::path(platform::ToUtf8(path)).filename().string();
+            static_cast<std::vector<std::pair<std::string, platform::FileRole>>*>(user)->emplace_back(name, role);
+        },
+        &told);
+    std::thread other([&] { ASSERT_TRUE(Replace(scratch.Path() / "other.bin", "theirs")); });
+    other.join();
+    ASSERT_TRUE(Replace(scratch.Path() / "out.bin", "mine"));
+    ASSERT_TRUE(Replace(scratch.Path() / "out.bin", "mine again"));
+    ASSERT_EQ(told.size(), 4u);
+    EXPECT_TRUE(told[0].first.starts_with(".~trv"));
+    EXPECT_EQ(told[0].second, platform::FileRole::Temporary);
+    EXPECT_EQ(told[1], std::make_pair(std::string("out.bin"), platform::FileRole::Created));
+    EXPECT_EQ(told[2].second, platform::FileRole::Temporary);
+    EXPECT_EQ(told[3], std::make_pair(std::string("out.bin"), platform::FileRole::Replaced));
+}
 
 } // namespace
