@@ -6,7 +6,7 @@
 #include "convert/ResultCodes.h"
 #include "script/ZVFace.h"
 #include "script/ZVFrame.h"
-#include "sketchup/ModelLimits.h"
+#include "sketchup/model/ModelLimits.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "convert/FaceMeshData.h"
 
-#include "sketchup/ModelLimits.h"
+#include "sketchup/model/ModelLimits.h"
 
 namespace k2x {
 

@@ -4,7 +4,7 @@
 
 #include "convert/HiddenEdges.h"
 #include "convert/Matrix4d.h"
-#include "sketchup/SketchUpApi.h"
+#include "sketchup/api/SketchUpApi.h"
 
 #include <cstddef>
 #include <vector>

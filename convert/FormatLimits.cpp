@@ -6,7 +6,7 @@
 #include "convert/SketchUpString.h"
 #include "convert/TextureFileName.h"
 #include "platform/Console.h"
-#include "sketchup/ModelLimits.h"
+#include "sketchup/model/ModelLimits.h"
 
 #include <set>
 #include <string>

@@ -1,8 +1,8 @@
 // Reading the handles of one kind from an entities list.
 #pragma once
 
-#include "sketchup/ModelLimits.h"
-#include "sketchup/SketchUpApi.h"
+#include "sketchup/model/ModelLimits.h"
+#include "sketchup/api/SketchUpApi.h"
 
 #include <vector>
 

@@ -8,7 +8,7 @@
 #include "convert/K2XConverterBase.h"
 #include "convert/Matrix4d.h"
 #include "convert/NoticeReport.h"
-#include "sketchup/SketchUpApi.h"
+#include "sketchup/api/SketchUpApi.h"
 
 #include <array>
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include "platform/NativePath.h"
 #include "platform/ReplacingFile.h"
 #include "script/ZVScene.h"
-#include "sketchup/ModelLimits.h"
+#include "sketchup/model/ModelLimits.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "convert/SketchUpString.h"
 #include "script/ZVFrame.h"
 #include "script/ZVScene.h"
-#include "sketchup/ModelLimits.h"
+#include "sketchup/model/ModelLimits.h"
 
 #include <algorithm>
 #include <cstdint>

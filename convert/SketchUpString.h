@@ -1,7 +1,7 @@
 // Reading a name through a SketchUp string object.
 #pragma once
 
-#include "sketchup/SketchUpApi.h"
+#include "sketchup/api/SketchUpApi.h"
 
 #include <string>
 

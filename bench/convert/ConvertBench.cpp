@@ -7,8 +7,8 @@
 #include "convert/K2XConvert.h"
 #include "image/PngCodec.h"
 #include "platform/NativePath.h"
-#include "sketchup/ModelGenerator.h"
-#include "sketchup/ModelJson.h"
+#include "sketchup/tools/ModelGenerator.h"
+#include "sketchup/tools/ModelJsonWriter.h"
 
 #include <benchmark/benchmark.h>
 

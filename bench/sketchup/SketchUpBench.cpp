@@ -1,11 +1,11 @@
 // Triangulating many faces, opening a large model file, and the operations'
 // mesh helper over a whole model.
-#include "sketchup/FaceGeometry.h"
-#include "sketchup/ModelFile.h"
-#include "sketchup/ModelGenerator.h"
-#include "sketchup/ModelJson.h"
-#include "sketchup/SketchUpApi.h"
-#include "sketchup/Triangulate.h"
+#include "sketchup/model/FaceGeometry.h"
+#include "sketchup/read/ModelFile.h"
+#include "sketchup/tools/ModelGenerator.h"
+#include "sketchup/tools/ModelJsonWriter.h"
+#include "sketchup/api/SketchUpApi.h"
+#include "sketchup/model/Triangulate.h"
 
 #include <benchmark/benchmark.h>
 

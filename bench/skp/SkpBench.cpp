@@ -1,6 +1,6 @@
 // Reading speed (MB/s, faces/s) of every real .skp file, and the peak heap
 // the reader takes relative to the file's size.
-#include "sketchup/skp/SkpDetails.h"
+#include "sketchup/read/skp/SkpDetails.h"
 
 #include <benchmark/benchmark.h>
 

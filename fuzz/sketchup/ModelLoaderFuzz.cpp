@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes to the model loader (never touching the file system).
 // A model that loads is triangulated face by face, written as JSON and must
 // read back to the same text.
-#include "sketchup/FaceGeometry.h"
-#include "sketchup/ModelFile.h"
-#include "sketchup/ModelJson.h"
-#include "sketchup/Triangulate.h"
+#include "sketchup/model/FaceGeometry.h"
+#include "sketchup/read/ModelFile.h"
+#include "sketchup/tools/ModelJsonWriter.h"
+#include "sketchup/model/Triangulate.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // Shared by the fuzz harnesses, which abort when it fails.
 #pragma once
 
-#include "sketchup/Model.h"
+#include "sketchup/model/Model.h"
 
 #include <cstddef>
 

@@ -4,9 +4,9 @@
 // archive's checksums. The file is named by TRIVANE_SKP_SEED.
 #include "ModelChecks.h"
 
-#include "sketchup/skp/SkpHeader.h"
-#include "sketchup/skp/SkpReader.h"
-#include "sketchup/skp/ZipArchive.h"
+#include "sketchup/read/skp/SkpHeader.h"
+#include "sketchup/read/skp/SkpReader.h"
+#include "sketchup/read/skp/ZipArchive.h"
 
 #include <zlib.h>
 

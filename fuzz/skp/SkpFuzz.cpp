@@ -2,7 +2,7 @@
 // cleanly, and a model that is read must hold together.
 #include "ModelChecks.h"
 
-#include "sketchup/skp/SkpReader.h"
+#include "sketchup/read/skp/SkpReader.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "convert/K2XConvert.h"
 #include "platform/Language.h"
 #include "platform/Utf.h"
-#include "sketchup/ModelJson.h"
+#include "sketchup/tools/ModelJsonWriter.h"
 
 #include "FreshFolder.h"
 

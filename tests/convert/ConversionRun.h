@@ -4,7 +4,7 @@
 
 #include "ZvsReader.h"
 #include "convert/K2XOptions.h"
-#include "sketchup/Model.h"
+#include "sketchup/model/Model.h"
 
 #include <cstdint>
 #include <filesystem>

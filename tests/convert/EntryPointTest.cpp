@@ -2,7 +2,7 @@
 #include "ConversionRun.h"
 #include "convert/K2XConvert.h"
 #include "convert/ResultCodes.h"
-#include "sketchup/FaultInjection.h"
+#include "sketchup/api/FaultInjection.h"
 
 #include <gtest/gtest.h>
 

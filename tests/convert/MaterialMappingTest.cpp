@@ -3,8 +3,8 @@
 #include "ConversionRun.h"
 #include "convert/K2XConvert.h"
 #include "convert/ResultCodes.h"
-#include "sketchup/Base64.h"
-#include "sketchup/FaultInjection.h"
+#include "sketchup/read/json/Base64.h"
+#include "sketchup/api/FaultInjection.h"
 
 #include <gtest/gtest.h>
 

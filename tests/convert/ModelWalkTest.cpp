@@ -8,7 +8,7 @@
 #include "platform/Utf.h"
 #include "script/ZVFrame.h"
 #include "script/ZVScene.h"
-#include "sketchup/FaultInjection.h"
+#include "sketchup/api/FaultInjection.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "ConversionRun.h"
 #include "convert/PartLimits.h"
 #include "convert/ResultCodes.h"
-#include "sketchup/FaultInjection.h"
+#include "sketchup/api/FaultInjection.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // bad handles and failures leave out-values alone.
 #include "TestModels.h"
 
-#include "sketchup/FaultInjection.h"
-#include "sketchup/ModelJson.h"
+#include "sketchup/api/FaultInjection.h"
+#include "sketchup/tools/ModelJsonWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // or report shorter lists, and everything is back to normal afterwards.
 #include "TestModels.h"
 
-#include "sketchup/FaultInjection.h"
+#include "sketchup/api/FaultInjection.h"
 
 #include <gtest/gtest.h>
 

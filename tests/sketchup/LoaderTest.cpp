@@ -2,12 +2,12 @@
 // every kind of bad file is refused with a reason.
 #include "TestModels.h"
 
-#include "sketchup/Base64.h"
-#include "sketchup/FaceGeometry.h"
-#include "sketchup/ModelFile.h"
-#include "sketchup/ModelGenerator.h"
-#include "sketchup/ModelJson.h"
-#include "sketchup/SimplePng.h"
+#include "sketchup/read/json/Base64.h"
+#include "sketchup/model/FaceGeometry.h"
+#include "sketchup/read/ModelFile.h"
+#include "sketchup/tools/ModelGenerator.h"
+#include "sketchup/tools/ModelJsonWriter.h"
+#include "sketchup/tools/SimplePng.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "TestModels.h"
 
-#include "sketchup/Base64.h"
-#include "sketchup/SimplePng.h"
+#include "sketchup/read/json/Base64.h"
+#include "sketchup/tools/SimplePng.h"
 
 #include <fstream>
 #include <iterator>

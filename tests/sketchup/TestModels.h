@@ -2,7 +2,7 @@
 // small RAII holders for handles.
 #pragma once
 
-#include "sketchup/SketchUpApi.h"
+#include "sketchup/api/SketchUpApi.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -2,8 +2,8 @@
 // tile size, and explicit projective placements.
 #include "TestModels.h"
 
-#include "sketchup/TextureFrame.h"
-#include "sketchup/Vector3.h"
+#include "sketchup/model/TextureFrame.h"
+#include "sketchup/model/Vector3.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // thin and holed polygons in 3D, and a thin loop that crosses itself.
 #include "TestModels.h"
 
-#include "sketchup/FaceGeometry.h"
-#include "sketchup/ModelFile.h"
-#include "sketchup/Triangulate.h"
-#include "sketchup/Vector3.h"
+#include "sketchup/model/FaceGeometry.h"
+#include "sketchup/read/ModelFile.h"
+#include "sketchup/model/Triangulate.h"
+#include "sketchup/model/Vector3.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Whole-model checks on models built in memory, as the .skp reader hands them.
-#include "sketchup/FaceGeometry.h"
-#include "sketchup/ModelGenerator.h"
-#include "sketchup/ModelValidation.h"
-#include "sketchup/Vector3.h"
+#include "sketchup/model/FaceGeometry.h"
+#include "sketchup/tools/ModelGenerator.h"
+#include "sketchup/model/ModelValidation.h"
+#include "sketchup/model/Vector3.h"
 
 #include <gtest/gtest.h>
 

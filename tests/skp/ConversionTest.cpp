@@ -5,7 +5,7 @@
 
 #include "ZvsReader.h"
 #include "platform/Utf.h"
-#include "sketchup/skp/SkpReader.h"
+#include "sketchup/read/skp/SkpReader.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>

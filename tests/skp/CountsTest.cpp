@@ -1,7 +1,7 @@
 // What each real file holds, against the counts listed beside the files.
 #include "SkpTestSupport.h"
 
-#include "sketchup/skp/SkpDetails.h"
+#include "sketchup/read/skp/SkpDetails.h"
 
 #include <gtest/gtest.h>
 

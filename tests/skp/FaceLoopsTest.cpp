@@ -1,7 +1,7 @@
 // Edge uses chained into loops, and loops that pass a vertex twice become
 // simple loops.
-#include "sketchup/skp/FaceLoops.h"
-#include "sketchup/skp/RawModel.h"
+#include "sketchup/read/skp/FaceLoops.h"
+#include "sketchup/read/skp/RawModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Users' files whose faces lie a little off their planes: they open, and
 // those faces are kept with the plane the file stored for them.
-#include "sketchup/skp/SkpDetails.h"
+#include "sketchup/read/skp/SkpDetails.h"
 
 #include <gtest/gtest.h>
 

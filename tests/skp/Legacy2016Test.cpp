@@ -5,10 +5,10 @@
 // conversion is checked with the other users' models (ConversionTest).
 #include "SkpTestSupport.h"
 
-#include "sketchup/skp/LegacyReader.h"
-#include "sketchup/skp/SkpDetails.h"
-#include "sketchup/skp/SkpHeader.h"
-#include "sketchup/skp/SkpReader.h"
+#include "sketchup/read/skp/LegacyReader.h"
+#include "sketchup/read/skp/SkpDetails.h"
+#include "sketchup/read/skp/SkpHeader.h"
+#include "sketchup/read/skp/SkpReader.h"
 
 #include <gtest/gtest.h>
 

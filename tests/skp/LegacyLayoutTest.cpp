@@ -2,8 +2,8 @@
 // version map, not by the release the file names.
 #include "SkpTestSupport.h"
 
-#include "sketchup/skp/SkpDetails.h"
-#include "sketchup/skp/SkpReader.h"
+#include "sketchup/read/skp/SkpDetails.h"
+#include "sketchup/read/skp/SkpReader.h"
 
 #include <gtest/gtest.h>
 

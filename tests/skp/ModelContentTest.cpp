@@ -1,7 +1,7 @@
 // What the reader puts into the model from real files of both containers.
 #include "SkpTestSupport.h"
 
-#include "sketchup/skp/SkpReader.h"
+#include "sketchup/read/skp/SkpReader.h"
 
 #include <gtest/gtest.h>
 

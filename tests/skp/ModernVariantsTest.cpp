@@ -3,8 +3,8 @@
 // refused.
 #include "SkpTestSupport.h"
 
-#include "sketchup/skp/RawModel.h"
-#include "sketchup/skp/SkpDetails.h"
+#include "sketchup/read/skp/RawModel.h"
+#include "sketchup/read/skp/SkpDetails.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>

@@ -1,9 +1,9 @@
 // Damaged input: cut files, changed bytes, kept fuzz findings, crafted faults.
 #include "SkpTestSupport.h"
 
-#include "sketchup/skp/RawModel.h"
-#include "sketchup/skp/SkpError.h"
-#include "sketchup/skp/SkpReader.h"
+#include "sketchup/read/skp/RawModel.h"
+#include "sketchup/read/skp/SkpError.h"
+#include "sketchup/read/skp/SkpReader.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include "convert/K2XConvert.h"
 #include "platform/Utf.h"
-#include "sketchup/SkipCounts.h"
-#include "sketchup/skp/SkpDetails.h"
+#include "sketchup/model/SkipCounts.h"
+#include "sketchup/read/skp/SkpDetails.h"
 
 #include <gtest/gtest.h>
 

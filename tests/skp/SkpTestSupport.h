@@ -1,7 +1,7 @@
 // Shared helpers of the .skp reader tests: the real files and small geometry.
 #pragma once
 
-#include "sketchup/Model.h"
+#include "sketchup/model/Model.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,8 +1,8 @@
 // Transforms, texture placement maths, strings and image sizes on small inputs.
-#include "sketchup/skp/ByteCursor.h"
-#include "sketchup/skp/ImageSize.h"
-#include "sketchup/skp/MfcString.h"
-#include "sketchup/skp/TextureMapping.h"
+#include "sketchup/read/skp/ByteCursor.h"
+#include "sketchup/read/skp/ImageSize.h"
+#include "sketchup/read/skp/MfcString.h"
+#include "sketchup/read/skp/TextureMapping.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // (README.md beside this file explains every count that is not zero).
 #include "SkpTestSupport.h"
 
-#include "sketchup/FaceGeometry.h"
-#include "sketchup/Triangulate.h"
-#include "sketchup/Vector3.h"
-#include "sketchup/skp/SkpDetails.h"
-#include "sketchup/skp/SkpReader.h"
+#include "sketchup/model/FaceGeometry.h"
+#include "sketchup/model/Triangulate.h"
+#include "sketchup/model/Vector3.h"
+#include "sketchup/read/skp/SkpDetails.h"
+#include "sketchup/read/skp/SkpReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Texture coordinates at known points of SketchUp's own test models.
 #include "SkpTestSupport.h"
 
-#include "sketchup/SketchUpApi.h"
-#include "sketchup/skp/SkpReader.h"
-#include "sketchup/skp/TextureMapping.h"
+#include "sketchup/api/SketchUpApi.h"
+#include "sketchup/read/skp/SkpReader.h"
+#include "sketchup/read/skp/TextureMapping.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // A damaged archive entry is refused with what was wrong with it.
-#include "sketchup/skp/ZipArchive.h"
+#include "sketchup/read/skp/ZipArchive.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,27 @@
+// Texture placement of a face side as a projective 3 x 4 map from points of
+// the face's coordinates (inches) to (s, t, q). The default placement
+// projects the point into an axis frame of the face's plane and divides by the
+// texture's tile size:
+// - a face whose normal is parallel to z: x along the model's x, y along the
+//   model's y (or -y when the normal points down);
+// - any other face: x = normalise(z x n), horizontal, and y = n x x, rising.
+#pragma once
+
+#include "sketchup/model/Model.h"
+
+#include <array>
+
+namespace sk {
+
+using TextureMap = std::array<double, 12>;  // row-major rows s, t, q
+
+// The frame axes of the default placement for a unit normal.
+void DefaultTextureAxes(Point3 normal, Point3& xAxis, Point3& yAxis);
+
+// The default placement's map; tile sizes that are not positive count as 1.
+TextureMap DefaultTextureMap(Point3 normal, double tileWidth, double tileHeight);
+
+// (s, t, q) of a point, returned as x = s, y = t, z = q.
+Point3 ApplyTextureMap(const TextureMap& map, Point3 point);
+
+} // namespace sk

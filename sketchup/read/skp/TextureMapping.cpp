@@ -1,0 +1,137 @@
+#include "sketchup/read/skp/TextureMapping.h"
+
+#include "sketchup/read/skp/SkpError.h"
+
+#include <cmath>
+
+namespace sk::skp {
+namespace {
+
+Point3 Cross(const Point3& a, const Point3& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+double Length(const Point3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
+
+Point3 Scaled(const Point3& a, double k) { return {a.x * k, a.y * k, a.z * k}; }
+
+// The plane frame SketchUp projects textures in: x along Z x m, y = m x x;
+// a normal along Z keeps the world axes (y flipped for a downward normal).
+void PlaneBasis(const Point3& normal, Point3& xr, Point3& yr)
+{
+    double len = Length(normal);
+    Point3 m = len > 0 ? Scaled(normal, 1.0 / len) : Point3{0, 0, 1};
+    if (std::abs(m.x) < 1e-12 && std::abs(m.y) < 1e-12) {
+        xr = {1, 0, 0};
+        yr = {0, m.z > 0 ? 1.0 : -1.0, 0};
+        return;
+    }
+    Point3 x = Cross({0, 0, 1}, m);
+    xr = Scaled(x, 1.0 / Length(x));
+    yr = Cross(m, xr);
+}
+
+} // namespace
+
+std::optional<TexturePlacement> MakePlacement(const SideMapping& side, const Point3& normal, double tileWidth,
+                                              double tileHeight, SkipCounts& skipped)
+{
+    bool positioned = (side.flags & 1u) != 0;
+    bool projected = (side.flags & 2u) != 0;
+    if (!positioned && !projected) {
+        return std::nullopt;
+    }
+    if (!(tileWidth > 0) || !(tileHeight > 0) || !std::isfinite(tileWidth) || !std::isfinite(tileHeight)) {
+        return std::nullopt;  // no texture on this side: nothing to place
+    }
+    Point3 reference = normal;
+    if (projected && Length(side.projection) > 1e-12) {
+        reference = side.projection;
+    }
+    Point3 xr, yr;
+    PlaneBasis(reference, xr, yr);
+
+    // A = M^-1, the stored matrix taking texture to plane coordinates.
+    std::array<double, 9> a = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    if (positioned) {
+        const auto& m = side.matrix;
+        double c00 = m[4] * m[8] - m[5] * m[7];
+        double c01 = m[5] * m[6] - m[3] * m[8];
+        double c02 = m[3] * m[7] - m[4] * m[6];
+        double det = m[0] * c00 + m[1] * c01 + m[2] * c02;
+        double scale = 0;
+        bool finite = true;
+        for (double v : m) {
+            finite = finite && std::isfinite(v);
+            scale = std::max(scale, std::abs(v));
+        }
+        // A placement SketchUp cannot invert either: the side shows the
+        // default projection.
+        if (!finite || !std::isfinite(det) || !(std::abs(det) > 1e-12 * scale * scale * scale)) {
+            skipped.Add(SkipReason::PlacementDegenerate);
+            return std::nullopt;
+        }
+        double inv = 1.0 / det;
+        a = {c00 * inv,
+             (m[2] * m[7] - m[1] * m[8]) * inv,
+             (m[1] * m[5] - m[2] * m[4]) * inv,
+             c01 * inv,
+             (m[0] * m[8] - m[2] * m[6]) * inv,
+             (m[2] * m[3] - m[0] * m[5]) * inv,
+             c02 * inv,
+             (m[1] * m[6] - m[0] * m[7]) * inv,
+             (m[0] * m[4] - m[1] * m[3]) * inv};
+    }
+    // (s, t, q) = (x, y, 1) * A with x = xr.p, y = yr.p.
+    TexturePlacement placement;
+    const double divisor[3] = {tileWidth, tileHeight, 1.0};
+    for (int col = 0; col < 3; ++col) {
+        double ax = a[0 * 3 + col];
+        double ay = a[1 * 3 + col];
+        double a1 = a[2 * 3 + col];
+        double k = 1.0 / divisor[col];
+        placement.map[col * 4 + 0] = (ax * xr.x + ay * yr.x) * k;
+        placement.map[col * 4 + 1] = (ax * xr.y + ay * yr.y) * k;
+        placement.map[col * 4 + 2] = (ax * xr.z + ay * yr.z) * k;
+        placement.map[col * 4 + 3] = a1 * k;
+    }
+    return placement;
+}
+
+Transform MakeTransform(const std::array<double, 13>& m, std::size_t offset)
+{
+    for (double v : m) {
+        if (!std::isfinite(v)) {
+            throw SkpError("transform holds a value that is not finite", offset);
+        }
+    }
+    double w = m[12];
+    if (std::abs(w) < 1e-12) {
+        throw SkpError("transform has a zero homogeneous scale", offset);
+    }
+    Transform t{};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            t[static_cast<std::size_t>(4 * c + r)] = m[static_cast<std::size_t>(3 * r + c)] / w;
+        }
+        t[static_cast<std::size_t>(12 + r)] = m[static_cast<std::size_t>(9 + r)] / w;
+    }
+    t[15] = 1.0;
+    return t;
+}
+
+} // namespace sk::skp
+
+namespace sk::skp {
+
+std::optional<TexturePlacement> DefaultPlacement(const Point3& normal, double tileWidth, double tileHeight)
+{
+    SideMapping identity;
+    identity.matrix = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    identity.flags = 1;
+    SkipCounts none;
+    return MakePlacement(identity, normal, tileWidth, tileHeight, none);
+}
+
+} // namespace sk::skp
