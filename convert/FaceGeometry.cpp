@@ -20,11 +20,6 @@ bool Present(std::int32_t index)
     return index >= 0;
 }
 
-bool IsTextured(SUMaterialType type)
-{
-    return type == SU_MATERIAL_TEXTURED || type == SU_MATERIAL_COLORIZED_TEXTURE;
-}
-
 Vector3d ToVector(const SUPoint3D& p)
 {
     return {p.x, p.y, p.z};
@@ -74,52 +69,37 @@ void FillTriangle(ZVFace& out, const FaceMeshData& data, const size_t* corners, 
 
 } // namespace
 
-std::int32_t K2XConverterEx::ConvertFaces(SUEntitiesHandle entities, const Matrix4d& m, ZVScene& scene,
+std::int32_t K2XConverterEx::ConvertFaces(const SurveyLevel& level, const Matrix4d& m, ZVScene& scene,
                                           ZVFrame& part)
 {
-    size_t n = 0;
-    SUEntitiesGetNumFaces(entities, &n);
-    if (n == 0) {
+    if (!level.facesRead) {
+        DiscardMeshGroups();
+        return kNotLoaded;
+    }
+    if (level.faces.empty()) {
         FlushMeshGroups(part);
         return kOk;
-    }
-    if (n > sk::ModelLimits::kMaxFaces) {
-        DiscardMeshGroups();
-        return kNotLoaded;
-    }
-    std::vector<SUFaceHandle> faces(n);
-    size_t got = 0;
-    SUEntitiesGetFaces(entities, n, faces.data(), &got);
-    if (got != n) {
-        DiscardMeshGroups();
-        return kNotLoaded;
     }
 
     const NormalTransform normalTransform(m);
     FaceMeshData data(normalTransform);
     std::int32_t r = kOk;
-    for (const SUFaceHandle face : faces) {
+    for (const SurveyFace& entry : level.faces) {
         if (Cancelled()) {
             r = kCancelled;
             break;
         }
+        const SUFaceHandle face = entry.face;
         if (face.ptr == nullptr) {
             continue;
         }
-        size_t vertexCount = 0;
-        SULayerHandle layer{};
-        const Visibility visibility = VisibilityOf(SUFaceToDrawingElement(face), true, layer);
-        if (visibility != Visibility::Shown && m_tellLevel) {
-            // A face has no name of its own.
-            TellLeftOut(visibility, layer, std::u16string());
-        }
-        if (visibility == Visibility::Shown && SUFaceGetNumVertices(face, &vertexCount) == SU_OK && vertexCount > 0) {
+        if (entry.usable) {
             SideIndices sides;
             bool textured = false;
             SUMaterialHandle materials[2]{};
             bool inherited[2] = {false, false};
             for (int side = 0; side < 2; ++side) {
-                materials[side] = SideMaterial(face, side, inherited[side]);
+                materials[side] = Survey().SideMaterial(entry, side, m_paint, inherited[side]);
                 if (materials[side].ptr != nullptr) {
                     r = MapSide(scene, materials[side], side, sides, textured);
                     if (r != kOk && r != kTextureUnsupported) {
@@ -149,36 +129,26 @@ std::int32_t K2XConverterEx::ConvertFaces(SUEntitiesHandle entities, const Matri
                 SUMeshHelperRelease(&helper);
             }
         }
-        if (m_hProgressWnd != nullptr && m_hProgressWnd->post != nullptr) {
-            m_hProgressWnd->post(m_hProgressWnd->window, kProgressMessage, 1, 0);
-        }
+        PostFaceDone();
     }
     FlushMeshGroups(part);
     return r;
 }
 
-SUMaterialHandle K2XConverterEx::SideMaterial(SUFaceHandle face, int side, bool& inherited) const
-{
-    SUMaterialHandle material{};
-    if (side == 0) {
-        SUFaceGetFrontMaterial(face, &material);
-    } else {
-        SUFaceGetBackMaterial(face, &material);
-    }
-    inherited = material.ptr == nullptr && m_inheritMaterials && m_paint.ptr != nullptr;
-    return inherited ? m_paint : material;
-}
-
-// Maps one side's material: 0 (a PNG source only sets the side's mark),
-// -989 (the side keeps no texture; the level goes on) or the code that stops
-// the level.
+// One side's material as the mapping ahead found it at this point: 0 (a PNG
+// source only sets the side's mark), -989 (the side keeps no texture; the
+// level goes on) or the code that stops the level.
 std::int32_t K2XConverterEx::MapSide(ZVScene& scene, SUMaterialHandle material, int side, SideIndices& sides,
                                      bool& textured)
 {
-    SUMaterialType type = SU_MATERIAL_COLORED;
-    SUMaterialGetType(material, &type);
-    textured = IsTextured(type);
-    const std::int32_t r = MapMaterial(scene, material, sides.texture[side], sides.color[side]);
+    MaterialUse use;
+    if (!m_materialTable.Read(material.ptr, use)) {
+        use = MapUse(scene, material);
+    }
+    textured = use.textured;
+    sides.texture[side] = use.textureIndex;
+    sides.color[side] = use.colorIndex;
+    const std::int32_t r = use.result;
     if (r == kTextureUnsupported) {
         sides.texture[side] = -1;
         return r;

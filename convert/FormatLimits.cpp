@@ -1,10 +1,8 @@
 // Limits of the ZVS format that no arrangement of parts can meet, checked
 // before the walk so that a model that cannot be written fails at once.
-#include "convert/HandleList.h"
 #include "convert/K2XConverterEx.h"
+#include "convert/MaterialColor.h"
 #include "convert/ResultCodes.h"
-#include "convert/SketchUpString.h"
-#include "convert/TextureFileName.h"
 #include "platform/Console.h"
 #include "sketchup/model/ModelLimits.h"
 
@@ -26,17 +24,9 @@ std::u16string Number(std::size_t n)
     return {digits.begin(), digits.end()};
 }
 
-// The handles of one kind, none when they cannot all be read.
-template <class Handle, class Count, class Get>
-std::vector<Handle> ReadAll(SUEntitiesHandle entities, Count count, Get get)
-{
-    bool complete = false;
-    return ReadHandles<Handle>(entities, count, get, complete);
-}
-
 } // namespace
 
-std::int32_t K2XConverterEx::CheckPlaced(const Placed& placed)
+std::int32_t K2XConverterEx::CheckPlaced(const PlacedCounts& placed)
 {
     std::u16string what;
     if (placed.faces > sk::ModelLimits::kMaxFaces) {
@@ -58,77 +48,17 @@ std::int32_t K2XConverterEx::CheckFormatLimits(std::u16string_view partsName)
                   Number(kMaxNameUnits);
     }
 
-    // The colours and textures the walk would add: those of the visible faces
-    // in every level it reaches, each entities list looked at once (and, when
-    // inheriting, the paints of the instances and groups it enters).
+    // The colours and textures the walk would add, from every level it
+    // reaches (SurveyModel read them).
     std::set<std::array<std::uint8_t, 10>> colors;
     std::unordered_set<std::u16string> textures;
-    std::unordered_set<const void*> materialsSeen;
-    auto note = [&](SUMaterialHandle material) {
-        if (material.ptr == nullptr || !materialsSeen.insert(material.ptr).second) {
-            return;
-        }
-        SUMaterialType type = SU_MATERIAL_COLORED;
-        SUMaterialGetType(material, &type);
-        if (type == SU_MATERIAL_TEXTURED || type == SU_MATERIAL_COLORIZED_TEXTURE) {
-            textures.insert(SanitizeFileName(
-                ReadSketchUpString([&](SUStringHandle s) { return SUMaterialGetName(material, s); })));
-        } else if (type == SU_MATERIAL_COLORED) {
-            ZVMaterial color;
-            if (ReadMaterialColor(material, color)) {
-                colors.insert(ColorKey(color));
-            }
-        }
-    };
-    // Inherited paints count as if some face used them.
-    auto notePaint = [&](SUDrawingElementHandle element) {
-        SUMaterialHandle paint{};
-        if (m_inheritMaterials && SUDrawingElementGetMaterial(element, &paint) == SU_OK) {
-            note(paint);
-        }
-    };
-    SUEntitiesHandle top{};
-    SUModelGetEntities(m_model, &top);
-    std::vector<SUEntitiesHandle> pending;
-    std::unordered_set<const void*> listsSeen;
-    auto reach = [&](SUEntitiesHandle entities) {
-        if (entities.ptr != nullptr && listsSeen.insert(entities.ptr).second) {
-            pending.push_back(entities);
-        }
-    };
-    reach(top);
-    while (problem.empty() && !pending.empty()) {
-        const SUEntitiesHandle entities = pending.back();
-        pending.pop_back();
-        for (const SUFaceHandle face : ReadAll<SUFaceHandle>(entities, SUEntitiesGetNumFaces, SUEntitiesGetFaces)) {
-            size_t vertices = 0;
-            if (face.ptr != nullptr && IsVisible(SUFaceToDrawingElement(face), true) &&
-                SUFaceGetNumVertices(face, &vertices) == SU_OK && vertices > 0) {
-                SUMaterialHandle material{};
-                SUFaceGetFrontMaterial(face, &material);
-                note(material);
-                material = {};
-                SUFaceGetBackMaterial(face, &material);
-                note(material);
-            }
-        }
-        for (const SUComponentInstanceHandle instance :
-             ReadAll<SUComponentInstanceHandle>(entities, SUEntitiesGetNumInstances, SUEntitiesGetInstances)) {
-            SUComponentDefinitionHandle definition{};
-            SUEntitiesHandle contents{};
-            if (IsVisible(SUComponentInstanceToDrawingElement(instance), false) &&
-                SUComponentInstanceGetDefinition(instance, &definition) == SU_OK &&
-                SUComponentDefinitionGetEntities(definition, &contents) == SU_OK) {
-                notePaint(SUComponentInstanceToDrawingElement(instance));
-                reach(contents);
-            }
-        }
-        for (const SUGroupHandle group : ReadAll<SUGroupHandle>(entities, SUEntitiesGetNumGroups, SUEntitiesGetGroups)) {
-            SUEntitiesHandle contents{};
-            if (IsVisible(SUGroupToDrawingElement(group), false) && SUGroupGetEntities(group, &contents) == SU_OK) {
-                notePaint(SUGroupToDrawingElement(group));
-                reach(contents);
-            }
+    for (const SUMaterialHandle material :
+         problem.empty() ? Survey().MaterialsReached() : std::vector<SUMaterialHandle>{}) {
+        const SurveyMaterial& info = Survey().Material(material);
+        if (info.Textured()) {
+            textures.insert(info.name);
+        } else if (info.type == SU_MATERIAL_COLORED && info.colorRead) {
+            colors.insert(ColorKey(info.color));
         }
     }
     if (problem.empty() && colors.size() > kMaxSceneColors) {

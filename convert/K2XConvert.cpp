@@ -198,9 +198,9 @@ std::int32_t Convert(const char16_t* skpPath, const char16_t* tempPath, const ch
     }
     K2XConverterEx converter(tempPath);
     const Session session(converter);
-    converter.m_inheritMaterials = settings.inheritMaterials;
-    converter.m_pCancel = settings.cancel;
-    converter.m_notices = NoticeReport(settings.notice, settings.noticeUser);
+    converter.SetInheritMaterials(settings.inheritMaterials);
+    converter.SetCancel(settings.cancel);
+    converter.SetNotices(NoticeReport(settings.notice, settings.noticeUser));
     std::int32_t r = converter.LoadModel(skpPath);
     if (r != kOk) {
         return r;
@@ -208,7 +208,7 @@ std::int32_t Convert(const char16_t* skpPath, const char16_t* tempPath, const ch
     converter.TellSkippedElements();
     // Instances placing instances can multiply a small file into more than
     // memory holds: refused before the walk builds anything.
-    const K2XConverterEx::Placed placed = converter.CountPlaced();
+    const PlacedCounts placed = converter.SurveyModel();
     r = K2XConverterEx::CheckPlaced(placed);
     if (r == kOk) {
         r = converter.CheckFormatLimits(partsName != nullptr ? partsName : u"");
@@ -219,7 +219,7 @@ std::int32_t Convert(const char16_t* skpPath, const char16_t* tempPath, const ch
     std::optional<ProgressReport> progress;
     if (settings.progress != nullptr) {
         progress.emplace(settings, placed.faces);
-        converter.m_hProgressWnd = progress->Window();
+        converter.SetProgressWindow(progress->Window());
     }
 
     ZVScene scene;
@@ -227,17 +227,19 @@ std::int32_t Convert(const char16_t* skpPath, const char16_t* tempPath, const ch
     root->m_pmid[0] = -1;
     root->m_pmid[1] = 0;
     root->SetName(partsName != nullptr ? partsName : u"");
-    converter.m_strPartsName = partsName != nullptr ? partsName : u"";
+    converter.SetPartsName(partsName != nullptr ? partsName : u"");
 
     SUEntitiesHandle entities{};
-    if (SUModelGetEntities(converter.m_model, &entities) != SU_OK) {
+    if (SUModelGetEntities(converter.Model(), &entities) != SU_OK) {
         r = kUnavailable;
     } else {
+        // Colours and textures get their indices before any part is built.
+        converter.MapMaterialsAhead(entities, scene);
         r = converter.ConvertEntities(entities, &kIdentity, root.get(), &scene);
         if (progress) {
             progress->Finish();
         }
-        converter.m_notices.Finish();
+        converter.FinishNotices();
         // A failure in any level fails the conversion, not only one at the top.
         if (converter.FirstFailure() != kOk) {
             r = converter.FirstFailure();

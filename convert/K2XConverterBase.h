@@ -1,17 +1,10 @@
-// State of one conversion: the temporary folder and root part name, the
-// colours and textures added to the scene so far, and the mesh groups of the
-// level being converted.
+// What every converter of one conversion has: the temporary folder, the root
+// part name, and the caller's cancel flag and progress window.
 #pragma once
 
-#include "convert/MeshGroup.h"
-#include "script/ZVMaterial.h"
-#include "script/ZVTexture.h"
-
-#include <climits>
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
+#include <utility>
 
 namespace k2x {
 
@@ -35,24 +28,28 @@ public:
     virtual std::int32_t Initialize();
     virtual std::int32_t Terminate();
 
-    std::u16string m_strTempFolder;
-    std::u16string m_strPartsName;
+    const std::u16string& TempFolder() const { return m_strTempFolder; }
+    const std::u16string& PartsName() const { return m_strPartsName; }
+    void SetPartsName(std::u16string name) { m_strPartsName = std::move(name); }
     // The walk stops when this points to 1.
-    const volatile std::uint8_t* m_pCancel = nullptr;
-    const ProgressWindow* m_hProgressWnd = nullptr;
-    // Copies of what was added to the scene: positions equal scene indices.
-    std::vector<ZVMaterial> m_colors;
-    std::vector<ZVTexture> m_textures;
-    MeshGroupList m_singleTextured;
-    MeshGroupList m_singleColored;
-    MeshGroupList m_doubleTextured;
-    MeshGroupList m_doubleColored;
-    std::unique_ptr<MeshGroup> m_pPlain;
-    // Lowest vertex index the side being built received in its mesh.
-    std::int32_t m_nSideFirstVertex = INT_MAX;
+    void SetCancel(const volatile std::uint8_t* cancel) { m_pCancel = cancel; }
+    bool Cancelled() const { return m_pCancel != nullptr && *m_pCancel == 1; }
+    void SetProgressWindow(const ProgressWindow* window) { m_hProgressWnd = window; }
 
 protected:
-    bool Cancelled() const { return m_pCancel != nullptr && *m_pCancel == 1; }
+    // One message per face handle of the walk.
+    void PostFaceDone() const
+    {
+        if (m_hProgressWnd != nullptr && m_hProgressWnd->post != nullptr) {
+            m_hProgressWnd->post(m_hProgressWnd->window, kProgressMessage, 1, 0);
+        }
+    }
+
+private:
+    std::u16string m_strTempFolder;
+    std::u16string m_strPartsName;
+    const volatile std::uint8_t* m_pCancel = nullptr;
+    const ProgressWindow* m_hProgressWnd = nullptr;
 };
 
 } // namespace k2x

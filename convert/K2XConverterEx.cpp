@@ -2,7 +2,6 @@
 
 #include "convert/ResultCodes.h"
 #include "convert/SketchUpString.h"
-#include "platform/AsciiCase.h"
 #include "platform/Console.h"
 #include "platform/NativePath.h"
 #include "script/ZVFrame.h"
@@ -67,44 +66,10 @@ std::int32_t K2XConverterEx::LoadModel(std::u16string path)
     return kOk;
 }
 
-bool K2XConverterEx::IsVisible(SUDrawingElementHandle element, bool layer0Exception) const
+bool K2XConverterEx::IsVisible(SUDrawingElementHandle element, bool layer0Exception)
 {
     SULayerHandle layer{};
     return VisibilityOf(element, layer0Exception, layer) == Visibility::Shown;
-}
-
-K2XConverterEx::Visibility K2XConverterEx::VisibilityOf(SUDrawingElementHandle element, bool layer0Exception,
-                                                        SULayerHandle& layer) const
-{
-    layer = SULayerHandle{};
-    if (element.ptr == nullptr) {
-        return Visibility::Shown;
-    }
-    bool notHidden = true;
-    bool hidden = false;
-    if (SUDrawingElementGetHidden(element, &hidden) == SU_OK) {
-        notHidden = !hidden;
-    }
-    bool layerShown = true;
-    if (SUDrawingElementGetLayer(element, &layer) == SU_OK && layer.ptr != nullptr) {
-        bool visible = true;
-        if (SULayerGetVisibility(layer, &visible) == SU_OK) {
-            layerShown = visible;
-        }
-        if (!layerShown && layer0Exception) {
-            std::u16string name = ReadSketchUpString([&](SUStringHandle s) { return SULayerGetName(layer, s); });
-            if (name.empty()) {
-                name = u"_none_";
-            }
-            if (platform::EqualsIgnoringAsciiCase(name, u"layer0")) {
-                layerShown = true;
-            }
-        }
-    }
-    if (!notHidden) {
-        return Visibility::Hidden;
-    }
-    return layerShown ? Visibility::Shown : Visibility::OnHiddenTag;
 }
 
 void K2XConverterEx::TellSkippedElements()

@@ -6,13 +6,20 @@
 
 #include "convert/HiddenEdges.h"
 #include "convert/K2XConverterBase.h"
+#include "convert/MaterialTable.h"
 #include "convert/Matrix4d.h"
+#include "convert/MeshGroup.h"
+#include "convert/ModelSurvey.h"
 #include "convert/NoticeReport.h"
+#include "script/ZVMaterial.h"
+#include "script/ZVTexture.h"
 #include "sketchup/api/SketchUpApi.h"
 
 #include <array>
 #include <cstdint>
+#include <climits>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,12 +33,6 @@ class ZVScene;
 namespace k2x {
 
 struct FaceMeshData;
-
-// What makes two scene colours the same.
-std::array<std::uint8_t, 10> ColorKey(const ZVMaterial& color);
-// The unnamed scene colour of a coloured material; false when its colour
-// cannot be read.
-bool ReadMaterialColor(SUMaterialHandle material, ZVMaterial& color);
 
 class K2XConverterEx : public K2XConverterBase {
 public:
@@ -54,28 +55,23 @@ public:
     std::int32_t ConvertEntities(SUEntitiesHandle entities, const Matrix4d* transform, ZVFrame* part,
                                  ZVScene* scene);
 
-    // What the walk places with every instance expanded: the faces of each
-    // level it enters (hidden faces too) and its visible instances and groups
-    // as parts. Each entities list is counted once, so the time is linear in
-    // the model; the sums saturate. It is the walk's count except for models
-    // nested deeper than the walk goes, for which it is an upper bound; a
-    // list that places itself (a cycle) counts as without end.
-    struct Placed {
-        std::uint64_t faces = 0;
-        std::uint64_t parts = 0;
-    };
-    Placed CountPlaced();
+    // Reads what the walk reaches from the model's top level, once, and what
+    // it places with every instance expanded (the faces of each level it
+    // enters, hidden ones too, and its shown instances and groups as parts).
+    PlacedCounts SurveyModel();
     // 0, or -994 with one line on standard error when the walk would place
     // more faces, or more instances and groups, than a model may hold.
-    static std::int32_t CheckPlaced(const Placed& placed);
+    static std::int32_t CheckPlaced(const PlacedCounts& placed);
+
+    // Maps every material the walk from `entities` will meet to its scene
+    // colour or texture, in the order the walk meets them, and tells what the
+    // walk leaves out; the walk then only reads the answers. Runs by itself
+    // at the first ConvertEntities when not called before.
+    void MapMaterialsAhead(SUEntitiesHandle entities, ZVScene& scene);
 
     // The first failure any level of the walk ended with (-989, no texture
     // for a material, is none); 0 when there was none.
     std::int32_t FirstFailure() const { return m_firstFailure; }
-
-    // The face conversion at the end of a level.
-    std::int32_t ConvertFaces(SUEntitiesHandle entities, const Matrix4d& transform, ZVScene& scene,
-                              ZVFrame& part);
 
     // Colours and textures a scene can refer to: shapes hold their indices as
     // signed 16-bit values.
@@ -96,11 +92,7 @@ public:
 
     // Null elements are visible; with `layer0Exception` a hidden layer named
     // Layer0 (any case) still shows the element.
-    bool IsVisible(SUDrawingElementHandle element, bool layer0Exception) const;
-    enum class Visibility { Shown, Hidden, OnHiddenTag };
-    // The same, saying why an element is left out (hidden itself comes
-    // first); `layer` receives the element's tag.
-    Visibility VisibilityOf(SUDrawingElementHandle element, bool layer0Exception, SULayerHandle& layer) const;
+    static bool IsVisible(SUDrawingElementHandle element, bool layer0Exception);
     bool NameInstancePart(SUComponentInstanceHandle instance, ZVFrame& part) const;
     bool NameDefinitionPart(SUComponentDefinitionHandle definition, ZVFrame& part) const;
     void NameGroupPart(SUGroupHandle group, ZVFrame& part) const;
@@ -122,13 +114,15 @@ public:
     // earlier bitmaps were not touched yet.
     void DiscardBitmaps();
 
-    SUModelHandle m_model{};
-    SUTextureWriterHandle m_textureWriter{};
+    SUModelHandle Model() const { return m_model; }
     // Told of what the walk leaves out or changes.
-    NoticeReport m_notices;
+    void SetNotices(const NoticeReport& notices) { m_notices = notices; }
+    // One "and N more" for each kind told past its bound.
+    void FinishNotices() { m_notices.Finish(); }
     // A face side without a material of its own takes the paint of the
-    // nearest enclosing instance or group that has one.
-    bool m_inheritMaterials = false;
+    // nearest enclosing instance or group that has one. Set before the
+    // model is surveyed.
+    void SetInheritMaterials(bool inherit) { m_inheritMaterials = inherit; }
 
 private:
     enum class Coordinates { None, Front, Back };
@@ -139,21 +133,19 @@ private:
         bool png[2] = {false, false};
     };
 
-    template <class Handle, class ToElement, class Name, class Entities, class Transform>
-    void ConvertChildren(SUEntitiesHandle entities, const Matrix4d& m, ZVFrame& part, ZVScene& scene,
-                         std::vector<Handle> items, ToElement toElement, Name name, Entities childEntities,
-                         Transform transform);
-
-    // The contents of the visible instances and groups of a level, as the walk
-    // enters them (null where an element has none).
-    std::vector<SUEntitiesHandle> PlacedContents(SUEntitiesHandle entities) const;
+    ModelSurvey& Survey();
+    // Maps a level ahead (and the levels it enters); whether its answers hold
+    // for any later visit with the same paint.
+    bool MapLevelAhead(SUEntitiesHandle entities, int depth, SUMaterialHandle paint, ZVScene& scene);
+    MaterialUse MapUse(ZVScene& scene, SUMaterialHandle material);
+    // Names a child's part: an instance after itself, else its definition.
+    void NameChildPart(const SurveyChild& child, ZVFrame& part) const;
+    // The face conversion at the end of a level.
+    std::int32_t ConvertFaces(const SurveyLevel& level, const Matrix4d& transform, ZVScene& scene, ZVFrame& part);
     std::int32_t MapSide(ZVScene& scene, SUMaterialHandle material, int side, SideIndices& sides,
                          bool& textured);
-    // The side's own material, else the paint in force when inheriting;
-    // `inherited` tells which.
-    SUMaterialHandle SideMaterial(SUFaceHandle face, int side, bool& inherited) const;
-    std::int32_t MapTexture(ZVScene& scene, SUMaterialHandle material, const std::u16string& rawName,
-                            const std::u16string& name, std::int32_t& textureIndex);
+    std::int32_t MapTexture(ZVScene& scene, SUMaterialHandle material, const SurveyMaterial& info,
+                            std::int32_t& textureIndex);
     std::int32_t ExportTexture(SUTextureHandle texture, std::u16string_view sourceName,
                                const std::u16string& bitmap, const std::u16string& materialName);
     // A notice for an element the walk leaves out: hidden ones by `name`, on
@@ -192,10 +184,30 @@ private:
     // so that looking up stays cheap with many materials.
     std::map<std::array<std::uint8_t, 10>, std::int32_t> m_colorPositions;
     std::unordered_map<std::u16string, std::int32_t> m_texturePositions;
+    SUModelHandle m_model{};
+    SUTextureWriterHandle m_textureWriter{};
+    NoticeReport m_notices;
+    bool m_inheritMaterials = false;
+    std::unique_ptr<ModelSurvey> m_survey;
+    MaterialTable m_materialTable;
+    bool m_mappedAhead = false;
+    // Levels mapped ahead whose answers hold: (entities, paint) -> the least
+    // depth they were mapped at (deeper visits reach no more).
+    std::map<std::pair<const void*, const void*>, int> m_steadyVisits;
+    // Copies of what was added to the scene: positions equal scene indices.
+    std::vector<ZVMaterial> m_colors;
+    std::vector<ZVTexture> m_textures;
+    // The level's meshes, per kind and material.
+    MeshGroupList m_singleTextured;
+    MeshGroupList m_singleColored;
+    MeshGroupList m_doubleTextured;
+    MeshGroupList m_doubleColored;
+    std::unique_ptr<MeshGroup> m_pPlain;
+    // Lowest vertex index the side being built received in its mesh.
+    std::int32_t m_nSideFirstVertex = INT_MAX;
     int m_depth = 0;
-    // Whether the level being walked tells what it leaves out: each entities
-    // list does so once, however many instances walk it.
-    bool m_tellLevel = false;
+    // Each entities list tells what it leaves out once, however many
+    // instances walk it.
     std::unordered_set<const void*> m_toldLevels;
     std::unordered_set<const void*> m_toldTags;
     // The paint in force at the level being walked (inheriting only).

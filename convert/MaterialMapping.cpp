@@ -1,6 +1,7 @@
 // SketchUp materials as scene colours and textures; texture images become
 // bitmaps in the temporary folder.
 #include "convert/K2XConverterEx.h"
+#include "convert/MaterialColor.h"
 #include "convert/ResultCodes.h"
 #include "convert/SketchUpString.h"
 #include "convert/TextureFileName.h"
@@ -14,23 +15,10 @@
 #include "script/ZVScene.h"
 #include "sketchup/model/ModelLimits.h"
 
-#include <algorithm>
-#include <cmath>
 
 namespace k2x {
 
 namespace {
-
-// Opacity 0..1 as a byte, truncated; a value out of range is clamped (NaN
-// counts as opaque) so the conversion to 8 bits is always defined.
-std::uint8_t OpacityByte(double opacity)
-{
-    if (std::isnan(opacity)) {
-        opacity = 1.0;
-    }
-    opacity = std::clamp(opacity, 0.0, 1.0);
-    return static_cast<std::uint8_t>(opacity * 255.0);
-}
 
 // In the user's language, as the program's other texts.
 std::u16string_view TextureNotObtainedLine()
@@ -40,32 +28,6 @@ std::u16string_view TextureNotObtainedLine()
 }
 
 } // namespace
-
-std::array<std::uint8_t, 10> ColorKey(const ZVMaterial& color)
-{
-    std::array<std::uint8_t, 10> key{};
-    color.GetColor1(&key[0], &key[1], &key[2]);
-    color.GetOpacity(&key[3]);
-    color.GetColor3(&key[4], &key[5], &key[6]);
-    color.GetColor4(&key[7], &key[8], &key[9]);
-    return key;
-}
-
-bool ReadMaterialColor(SUMaterialHandle material, ZVMaterial& color)
-{
-    SUColor rgba{};
-    if (SUMaterialGetColor(material, &rgba) != SU_OK) {
-        return false;
-    }
-    double opacity = 1.0;
-    SUMaterialGetOpacity(material, &opacity);
-    color.SetColor1(rgba.red, rgba.green, rgba.blue);
-    const std::uint8_t brightest = std::max({rgba.red, rgba.green, rgba.blue});
-    color.SetColor2(brightest, brightest, brightest);
-    color.SetOpacity(OpacityByte(opacity));
-    color.SetName(u"");
-    return true;
-}
 
 std::int32_t K2XConverterEx::FindKnownColor(const ZVMaterial& color) const
 {
@@ -82,26 +44,20 @@ std::int32_t K2XConverterEx::FindKnownTexture(const ZVTexture& texture) const
 std::int32_t K2XConverterEx::MapMaterial(ZVScene& scene, SUMaterialHandle material, std::int32_t& textureIndex,
                                          std::int32_t& colorIndex)
 {
-    SUMaterialType type = SU_MATERIAL_COLORED;
-    SUMaterialGetType(material, &type);
-    const std::u16string rawName =
-        ReadSketchUpString([&](SUStringHandle s) { return SUMaterialGetName(material, s); });
-    const std::u16string name = SanitizeFileName(rawName);
-
-    if (type == SU_MATERIAL_TEXTURED || type == SU_MATERIAL_COLORIZED_TEXTURE) {
-        return MapTexture(scene, material, rawName, name, textureIndex);
+    const SurveyMaterial& info = Survey().Material(material);
+    if (info.Textured()) {
+        return MapTexture(scene, material, info, textureIndex);
     }
-    if (type != SU_MATERIAL_COLORED) {
+    if (info.type != SU_MATERIAL_COLORED) {
         return kOk;
     }
-
-    ZVMaterial color;
-    if (!ReadMaterialColor(material, color)) {
+    if (!info.colorRead) {
         return kUnavailable;
     }
+    ZVMaterial color = info.color;
     std::int32_t index = FindKnownColor(color);
     if (index == -1) {
-        color.SetName(name.c_str());
+        color.SetName(info.name.c_str());
         index = scene.AddColor(&color);
         if (index >= 0) {
             m_colors.push_back(color);
@@ -121,7 +77,7 @@ std::int32_t K2XConverterEx::ExportTexture(SUTextureHandle texture, std::u16stri
     const std::u16string_view fileName = FileNamePart(sourceName);
     std::u16string exported;
     if (!fileName.empty() && fileName != u"." && fileName != u"..") {
-        exported = m_strTempFolder + FileNameText(fileName);
+        exported = TempFolder() + FileNameText(fileName);
         // Never write over a file this conversion did not create (nor over
         // the bitmap it is about to make), also not one that a conversion
         // running beside it is creating.
@@ -161,17 +117,14 @@ std::int32_t K2XConverterEx::ExportTexture(SUTextureHandle texture, std::u16stri
     return r;
 }
 
-std::int32_t K2XConverterEx::MapTexture(ZVScene& scene, SUMaterialHandle material, const std::u16string& rawName,
-                                        const std::u16string& name, std::int32_t& textureIndex)
+std::int32_t K2XConverterEx::MapTexture(ZVScene& scene, SUMaterialHandle material, const SurveyMaterial& info,
+                                        std::int32_t& textureIndex)
 {
-    SUTextureHandle texture{};
-    SUMaterialGetTexture(material, &texture);
-    const std::u16string sourceName =
-        ReadSketchUpString([&](SUStringHandle s) { return SUTextureGetFileName(texture, s); });
+    const std::u16string& name = info.name;
     // The root part's name is the user's text: in a file name it follows the
     // material name's rule, so that no part of it can lead out of the folder.
     const std::u16string bitmap =
-        m_strTempFolder + FileNameText(name + u"_" + SanitizeFileName(m_strPartsName)) + u".bmp";
+        TempFolder() + FileNameText(name + u"_" + SanitizeFileName(PartsName())) + u".bmp";
 
     std::int32_t r = kOk;
     // Only a bitmap of this conversion is reused: one left by an earlier
@@ -193,7 +146,11 @@ std::int32_t K2XConverterEx::MapTexture(ZVScene& scene, SUMaterialHandle materia
                                                                   : platform::FileRole::Temporary);
         }
         const std::u16string& written = claimed.empty() ? bitmap : claimed;
-        r = ExportTexture(texture, sourceName, written, rawName);
+        SUTextureHandle texture{};
+        SUMaterialGetTexture(material, &texture);
+        const std::u16string sourceName =
+            ReadSketchUpString([&](SUStringHandle s) { return SUTextureGetFileName(texture, s); });
+        r = ExportTexture(texture, sourceName, written, info.rawName);
         if (r != kOk && r != kFromPng) {
             if (!claimed.empty()) {
                 platform::RemoveFile(claimed);

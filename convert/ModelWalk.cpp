@@ -2,19 +2,15 @@
 // group, then the level's faces.
 #include "convert/K2XConverterEx.h"
 
-#include "convert/HandleList.h"
 #include "convert/ResultCodes.h"
 #include "convert/SketchUpString.h"
 #include "script/ZVFrame.h"
 #include "script/ZVScene.h"
 #include "sketchup/model/ModelLimits.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
-#include <unordered_set>
-#include <vector>
+#include <utility>
 
 namespace k2x {
 
@@ -48,61 +44,30 @@ SUTransform IdentityTransform()
 
 } // namespace
 
-template <class Handle, class ToElement, class Name, class Entities, class Transform>
-void K2XConverterEx::ConvertChildren(SUEntitiesHandle, const Matrix4d& m, ZVFrame& part, ZVScene& scene,
-                                     std::vector<Handle> items, ToElement toElement, Name name,
-                                     Entities childEntities, Transform transform)
+ModelSurvey& K2XConverterEx::Survey()
 {
-    for (const Handle& item : items) {
-        if (Cancelled()) {
-            break;
-        }
-        SULayerHandle layer{};
-        const Visibility visibility = VisibilityOf(toElement(item), false, layer);
-        if (visibility != Visibility::Shown) {
-            if (m_tellLevel) {
-                // Named as its part would have been.
-                ZVFrame unnamed;
-                if (visibility == Visibility::Hidden) {
-                    name(item, unnamed);
-                }
-                TellLeftOut(visibility, layer, std::u16string(unnamed.Name().View()));
-            }
-            continue;
-        }
-        auto child = std::make_unique<ZVFrame>();
-        child->m_pmid[0] = -1;
-        child->m_pmid[1] = 0;
-        SUEntitiesHandle contents{};
-        const bool haveContents = childEntities(item, contents) && contents.ptr != nullptr;
-        name(item, *child);
+    if (!m_survey) {
+        m_survey = std::make_unique<ModelSurvey>(m_inheritMaterials);
+    }
+    return *m_survey;
+}
 
-        SUTransform t = IdentityTransform();
-        transform(item, &t);
-        Matrix4d local = ToMatrix(t);
-        local[12] *= sk::kMetresPerInch;
-        local[13] *= sk::kMetresPerInch;
-        local[14] *= sk::kMetresPerInch;
-        Matrix4d composed{};
-        MultiplyTransform(m, local, composed);
+PlacedCounts K2XConverterEx::SurveyModel()
+{
+    SUEntitiesHandle top{};
+    SUModelGetEntities(m_model, &top);
+    Survey().ReadAll(top);
+    return Survey().CountPlaced(top);
+}
 
-        // The child's own paint is in force inside it, else the one around it.
-        const SUMaterialHandle around = m_paint;
-        if (m_inheritMaterials) {
-            SUMaterialHandle own{};
-            if (SUDrawingElementGetMaterial(toElement(item), &own) == SU_OK && own.ptr != nullptr) {
-                m_paint = own;
-            }
-        }
-        // Without its own entities a child must not fall back to the model's
-        // top level (that would walk the model inside itself without end).
-        if (haveContents && m_depth < sk::ModelLimits::kMaxWalkDepth) {
-            DepthScope depth(m_depth);
-            ConvertEntities(contents, &composed, child.get(), &scene);
-        }
-        m_paint = around;
-        // The local part is not used again: hand it over instead of copying.
-        part.AddChild(child.release());
+void K2XConverterEx::NameChildPart(const SurveyChild& child, ZVFrame& part) const
+{
+    if (child.group.ptr != nullptr) {
+        NameGroupPart(child.group, part);
+    } else if (!NameInstancePart(child.instance, part)) {
+        SUComponentDefinitionHandle definition{};
+        SUComponentInstanceGetDefinition(child.instance, &definition);
+        NameDefinitionPart(definition, part);
     }
 }
 
@@ -116,100 +81,92 @@ void K2XConverterEx::TellLeftOut(Visibility visibility, SULayerHandle layer, con
     }
 }
 
-std::vector<SUEntitiesHandle> K2XConverterEx::PlacedContents(SUEntitiesHandle entities) const
+MaterialUse K2XConverterEx::MapUse(ZVScene& scene, SUMaterialHandle material)
 {
-    std::vector<SUEntitiesHandle> contents;
-    bool complete = false;
-    for (const auto instance :
-         ReadHandles<SUComponentInstanceHandle>(entities, SUEntitiesGetNumInstances, SUEntitiesGetInstances, complete)) {
-        if (IsVisible(SUComponentInstanceToDrawingElement(instance), false)) {
-            SUComponentDefinitionHandle definition{};
-            SUEntitiesHandle inside{};
-            if (SUComponentInstanceGetDefinition(instance, &definition) != SU_OK ||
-                SUComponentDefinitionGetEntities(definition, &inside) != SU_OK) {
-                inside = {};
-            }
-            contents.push_back(inside);
+    MaterialUse use;
+    use.textured = Survey().Material(material).Textured();
+    use.result = MapMaterial(scene, material, use.textureIndex, use.colorIndex);
+    return use;
+}
+
+void K2XConverterEx::MapMaterialsAhead(SUEntitiesHandle entities, ZVScene& scene)
+{
+    m_mappedAhead = true;
+    if (entities.ptr == nullptr) {
+        SUModelGetEntities(m_model, &entities);
+    }
+    MapLevelAhead(entities, m_depth, m_paint, scene);
+}
+
+// The walk's order and stops without its geometry: children first, then the
+// faces up to the first side whose mapping stops the level.
+bool K2XConverterEx::MapLevelAhead(SUEntitiesHandle entities, int depth, SUMaterialHandle paint, ZVScene& scene)
+{
+    ModelSurvey& survey = Survey();
+    const SurveyLevel& level = survey.Level(entities);
+    const bool tell = m_notices.Wanted() && m_toldLevels.insert(entities.ptr).second;
+    bool steady = true;
+    for (const SurveyChild& child : level.children) {
+        if (Cancelled()) {
+            return false;
         }
-    }
-    for (const auto group : ReadHandles<SUGroupHandle>(entities, SUEntitiesGetNumGroups, SUEntitiesGetGroups, complete)) {
-        if (IsVisible(SUGroupToDrawingElement(group), false)) {
-            SUEntitiesHandle inside{};
-            if (SUGroupGetEntities(group, &inside) != SU_OK) {
-                inside = {};
-            }
-            contents.push_back(inside);
-        }
-    }
-    return contents;
-}
-
-namespace {
-
-void Add(std::uint64_t& total, std::uint64_t more)
-{
-    total += std::min(more, UINT64_MAX - total);
-}
-
-void Add(K2XConverterEx::Placed& total, const K2XConverterEx::Placed& more)
-{
-    Add(total.faces, more.faces);
-    Add(total.parts, more.parts);
-}
-
-} // namespace
-
-// Depth first without recursion: a chain of definitions may be far longer
-// than the stack is deep.
-K2XConverterEx::Placed K2XConverterEx::CountPlaced()
-{
-    struct Level {
-        const void* key;
-        std::vector<SUEntitiesHandle> contents;
-        std::size_t next = 0;
-        Placed sum;
-    };
-    std::unordered_map<const void*, Placed> totals;
-    std::vector<Level> open;
-    std::unordered_set<const void*> openKeys;
-    auto enter = [&](SUEntitiesHandle entities) {
-        openKeys.insert(entities.ptr);
-        Level level{entities.ptr, PlacedContents(entities), 0, {}};
-        size_t faces = 0;
-        SUEntitiesGetNumFaces(entities, &faces);
-        level.sum = {faces, level.contents.size()};
-        open.push_back(std::move(level));
-    };
-    SUEntitiesHandle top{};
-    SUModelGetEntities(m_model, &top);
-    if (top.ptr == nullptr) {
-        return {};
-    }
-    enter(top);
-    Placed whole;
-    while (!open.empty()) {
-        Level& level = open.back();
-        if (level.next < level.contents.size()) {
-            const SUEntitiesHandle inside = level.contents[level.next++];
-            if (inside.ptr == nullptr) {
-                continue;
-            }
-            if (const auto found = totals.find(inside.ptr); found != totals.end()) {
-                Add(level.sum, found->second);
-            } else if (openKeys.count(inside.ptr) != 0) {
-                level.sum = {UINT64_MAX, UINT64_MAX};
-            } else {
-                enter(inside);
+        if (child.visibility != Visibility::Shown) {
+            if (tell) {
+                // Named as its part would have been.
+                ZVFrame unnamed;
+                if (child.visibility == Visibility::Hidden) {
+                    NameChildPart(child, unnamed);
+                }
+                TellLeftOut(child.visibility, child.layer, std::u16string(unnamed.Name().View()));
             }
             continue;
         }
-        const Placed done = level.sum;
-        totals.emplace(level.key, done);
-        openKeys.erase(level.key);
-        open.pop_back();
-        Add(open.empty() ? whole : open.back().sum, done);
+        if (!ModelSurvey::Enters(child, depth)) {
+            continue;
+        }
+        const SUMaterialHandle inside = survey.PaintInside(child, paint);
+        const auto visit = std::make_pair(child.contents.ptr, inside.ptr);
+        const auto done = m_steadyVisits.find(visit);
+        if (done != m_steadyVisits.end() && done->second <= depth + 1) {
+            continue;
+        }
+        if (MapLevelAhead(child.contents, depth + 1, inside, scene)) {
+            m_steadyVisits[visit] = depth + 1;
+        } else {
+            steady = false;
+        }
     }
-    return whole;
+    if (!level.facesRead) {
+        return steady;
+    }
+    for (const SurveyFace& face : level.faces) {
+        if (Cancelled()) {
+            return false;
+        }
+        if (face.face.ptr == nullptr) {
+            continue;
+        }
+        if (face.visibility != Visibility::Shown && tell) {
+            // A face has no name of its own.
+            TellLeftOut(face.visibility, face.layer, std::u16string());
+        }
+        if (!face.usable) {
+            continue;
+        }
+        for (int side = 0; side < 2; ++side) {
+            bool inherited = false;
+            const SUMaterialHandle material = survey.SideMaterial(face, side, paint, inherited);
+            if (material.ptr == nullptr) {
+                continue;
+            }
+            const MaterialUse use =
+                m_materialTable.Ahead(material.ptr, [&] { return MapUse(scene, material); }, steady);
+            if (use.result != kOk && use.result != kFromPng && use.result != kTextureUnsupported) {
+                return steady;
+            }
+        }
+    }
+    return steady;
 }
 
 std::int32_t K2XConverterEx::ConvertEntities(SUEntitiesHandle entities, const Matrix4d* transform, ZVFrame* part,
@@ -221,44 +178,51 @@ std::int32_t K2XConverterEx::ConvertEntities(SUEntitiesHandle entities, const Ma
     if (entities.ptr == nullptr) {
         SUModelGetEntities(m_model, &entities);
     }
+    if (!m_mappedAhead) {
+        MapMaterialsAhead(entities, *scene);
+    }
     const Matrix4d m = *transform;
-    const bool tellOuter = m_tellLevel;
-    m_tellLevel = m_notices.Wanted() && m_toldLevels.insert(entities.ptr).second;
+    const SurveyLevel& level = Survey().Level(entities);
 
-    bool complete = false;
-    auto instances = ReadHandles<SUComponentInstanceHandle>(entities, SUEntitiesGetNumInstances,
-                                                            SUEntitiesGetInstances, complete);
-    if (complete) {
-        ConvertChildren(
-            entities, m, *part, *scene, std::move(instances), SUComponentInstanceToDrawingElement,
-            [this](SUComponentInstanceHandle instance, ZVFrame& child) {
-                if (!NameInstancePart(instance, child)) {
-                    SUComponentDefinitionHandle definition{};
-                    SUComponentInstanceGetDefinition(instance, &definition);
-                    NameDefinitionPart(definition, child);
-                }
-            },
-            [](SUComponentInstanceHandle instance, SUEntitiesHandle& contents) {
-                SUComponentDefinitionHandle definition{};
-                return SUComponentInstanceGetDefinition(instance, &definition) == SU_OK &&
-                       SUComponentDefinitionGetEntities(definition, &contents) == SU_OK;
-            },
-            SUComponentInstanceGetTransform);
+    for (const SurveyChild& item : level.children) {
+        if (Cancelled()) {
+            break;
+        }
+        if (item.visibility != Visibility::Shown) {
+            continue;
+        }
+        auto child = std::make_unique<ZVFrame>();
+        child->m_pmid[0] = -1;
+        child->m_pmid[1] = 0;
+        NameChildPart(item, *child);
+
+        SUTransform t = IdentityTransform();
+        if (item.group.ptr != nullptr) {
+            SUGroupGetTransform(item.group, &t);
+        } else {
+            SUComponentInstanceGetTransform(item.instance, &t);
+        }
+        Matrix4d local = ToMatrix(t);
+        local[12] *= sk::kMetresPerInch;
+        local[13] *= sk::kMetresPerInch;
+        local[14] *= sk::kMetresPerInch;
+        Matrix4d composed{};
+        MultiplyTransform(m, local, composed);
+
+        if (ModelSurvey::Enters(item, m_depth)) {
+            const SUMaterialHandle around = m_paint;
+            m_paint = Survey().PaintInside(item, around);
+            {
+                DepthScope depth(m_depth);
+                ConvertEntities(item.contents, &composed, child.get(), scene);
+            }
+            m_paint = around;
+        }
+        // The local part is not used again: hand it over instead of copying.
+        part->AddChild(child.release());
     }
 
-    auto groups = ReadHandles<SUGroupHandle>(entities, SUEntitiesGetNumGroups, SUEntitiesGetGroups, complete);
-    if (complete) {
-        ConvertChildren(
-            entities, m, *part, *scene, std::move(groups), SUGroupToDrawingElement,
-            [this](SUGroupHandle group, ZVFrame& child) { NameGroupPart(group, child); },
-            [](SUGroupHandle group, SUEntitiesHandle& contents) {
-                return SUGroupGetEntities(group, &contents) == SU_OK;
-            },
-            SUGroupGetTransform);
-    }
-
-    std::int32_t r = ConvertFaces(entities, m, *scene, *part);
-    m_tellLevel = tellOuter;
+    std::int32_t r = ConvertFaces(level, m, *scene, *part);
     if (Cancelled()) {
         r = kCancelled;
     }

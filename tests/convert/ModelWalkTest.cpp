@@ -505,7 +505,7 @@ TEST(ModelWalk, CancelBeforeTheWalkCreatesNothing)
     converter.Initialize();
     ASSERT_EQ(converter.LoadModel(path), k2x::kOk);
     const volatile std::uint8_t cancel = 1;
-    converter.m_pCancel = &cancel;
+    converter.SetCancel(&cancel);
     ZVScene scene;
     ZVFrame root;
     EXPECT_EQ(converter.ConvertEntities(SUEntitiesHandle{}, &k2x::kIdentity, &root, &scene), k2x::kCancelled);
@@ -535,7 +535,7 @@ TEST(ModelWalk, ProgressIsPostedOncePerFaceHandle)
             ++posted;
         }
     };
-    converter.m_hProgressWnd = &window;
+    converter.SetProgressWindow(&window);
     ZVScene scene;
     ZVFrame root;
     EXPECT_EQ(converter.ConvertEntities(SUEntitiesHandle{}, &k2x::kIdentity, &root, &scene), k2x::kOk);
