@@ -543,5 +543,87 @@ TEST(ModelWalk, ProgressIsPostedOncePerFaceHandle)
     converter.Terminate();
 }
 
+// Every colour a walk will use is in the scene before the first part is
+// built, in the order the walk meets them: a definition placed again under
+// another paint still brings that paint in where it is first placed.
+TEST(ModelWalk, MaterialsGetTheirIndicesAheadInTheWalksOrder)
+{
+    sk::Model model = EmptyModel();
+    const sk::Index own = AddColor(model, u"Own", 10, 0, 0);
+    const sk::Index first = AddColor(model, u"FirstPaint", 20, 0, 0);
+    const sk::Index second = AddColor(model, u"SecondPaint", 30, 0, 0);
+    const sk::Index top = AddColor(model, u"Top", 40, 0, 0);
+    const sk::Index inner = AddEntities(model);
+    sk::Face coloured = Square();
+    coloured.front.material = own;
+    model.entities[inner].faces = {Square(), coloured};
+    const sk::Index definition = AddDefinition(model, u"D", inner);
+    for (const sk::Index paint : {first, second, first}) {
+        sk::Instance instance = InstanceOf(definition);
+        instance.material = paint;
+        model.entities[0].instances.push_back(instance);
+    }
+    sk::Face topFace = Square(5, 0);
+    topFace.front.material = top;
+    model.entities[0].faces.push_back(topFace);
+    ConversionRun run;
+    const std::u16string path = run.WriteModel(model);
+
+    k2x::K2XConverterEx converter(run.TempFolder());
+    converter.Initialize();
+    converter.SetInheritMaterials(true);
+    ASSERT_EQ(converter.LoadModel(path), k2x::kOk);
+    EXPECT_EQ(converter.SurveyModel().faces, 7u);
+    ZVScene scene;
+    converter.MapMaterialsAhead(SUEntitiesHandle{}, scene);
+    const std::vector<std::u16string> expected = {u"FirstPaint", u"Own", u"SecondPaint", u"Top"};
+    auto names = [&scene] {
+        std::vector<std::u16string> found;
+        for (std::size_t i = 0; i < scene.GetColorCount(); ++i) {
+            found.emplace_back(scene.GetColor(i).Name().View());
+        }
+        return found;
+    };
+    EXPECT_EQ(names(), expected);
+    ZVFrame root;
+    EXPECT_EQ(converter.ConvertEntities(SUEntitiesHandle{}, &k2x::kIdentity, &root, &scene), k2x::kOk);
+    EXPECT_EQ(names(), expected);
+    ASSERT_EQ(root.GetChildCount(), 3u);
+    converter.Terminate();
+}
+
+// A texture whose image gives no bitmap stops its level; placed again after
+// another material of the same file name wrote that bitmap, it takes the
+// texture, as the walk met them in that order.
+TEST(ModelWalk, ATextureWithoutBitmapTakesOneWrittenUnderItsNameLater)
+{
+    const std::vector<std::uint8_t> garbage = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
+    sk::Model model = EmptyModel();
+    const sk::Index broken = AddTextured(model, u"X/", u"x.jpg", garbage);
+    const sk::Index good = AddTextured(model, u"XSLA", u"good.bmp", TinyBmp());
+    sk::Index definitions[2];
+    for (const sk::Index material : {broken, good}) {
+        const sk::Index inner = AddEntities(model);
+        sk::Face face = Square();
+        face.front.material = material;
+        model.entities[inner].faces.push_back(face);
+        definitions[material == broken ? 0 : 1] = AddDefinition(model, material == broken ? u"B" : u"G", inner);
+    }
+    for (const sk::Index definition : {definitions[0], definitions[1], definitions[0]}) {
+        model.entities[0].instances.push_back(InstanceOf(definition));
+    }
+    ConversionRun run;
+    EXPECT_EQ(run.Convert(model, u"P"), k2x::kTextureUndecodable);
+    const zvs::File file = run.Read();
+    ASSERT_EQ(file.textures.size(), 1u);
+    const auto& parts = file.parts.at(0).children;
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_TRUE(parts[0].shapes.empty());
+    for (const std::size_t placed : {1u, 2u}) {
+        ASSERT_EQ(parts[placed].shapes.size(), 1u);
+        EXPECT_EQ(parts[placed].shapes[0].textureIndex, 0);
+    }
+}
+
 } // namespace
 } // namespace convert_test
