@@ -28,23 +28,29 @@ std::FILE* OpenFile(std::u16string_view path, const char* mode)
 
 std::FILE* OpenRegularFile(std::u16string_view path, bool* notRegular)
 {
+    const std::optional<std::string> native = ToNativePath(path);
+    return OpenRegularNativeFile(native ? std::string_view(*native) : std::string_view(), notRegular);
+}
+
+std::FILE* OpenRegularNativeFile(std::string_view nativePath, bool* notRegular)
+{
     if (notRegular) {
         *notRegular = false;
     }
-    const std::optional<std::string> native = ToNativePath(path);
-    if (!native) {
+    if (nativePath.empty() || nativePath.find('\0') != std::string_view::npos) {
         return nullptr;
     }
+    const std::string native(nativePath);
     // Not even opened when it is plainly something else; non-blocking so that
     // a FIFO put in its place since then does not hold the open either.
     struct stat st {};
-    if (::stat(native->c_str(), &st) != 0) {
+    if (::stat(native.c_str(), &st) != 0) {
         return nullptr;
     }
     bool regular = S_ISREG(st.st_mode);
     int fd = -1;
     if (regular) {
-        fd = ::open(native->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) {
             return nullptr;
         }

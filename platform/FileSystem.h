@@ -21,6 +21,10 @@ std::FILE* OpenFile(std::u16string_view path, const char* mode);
 // refused for being something else, *notRegular (if given) says so.
 std::FILE* OpenRegularFile(std::u16string_view path, bool* notRegular = nullptr);
 
+// The same for a path held as the system's bytes (NativePath.h), so that a
+// path given as bytes is not turned into UTF-16 and back on the way.
+std::FILE* OpenRegularNativeFile(std::string_view nativePath, bool* notRegular = nullptr);
+
 bool FileExists(std::u16string_view path);
 bool RemoveFile(std::u16string_view path);
 

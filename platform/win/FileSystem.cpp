@@ -55,6 +55,11 @@ std::FILE* OpenRegularFile(std::u16string_view path, bool* notRegular)
     return nullptr;
 }
 
+std::FILE* OpenRegularNativeFile(std::string_view nativePath, bool* notRegular)
+{
+    return OpenRegularFile(FromNativePath(nativePath), notRegular);
+}
+
 bool FileExists(std::u16string_view path)
 {
     const std::optional<std::wstring> wide = ToWidePath(path);

@@ -2,6 +2,7 @@
 
 #include "sketchup/model/FaceGeometry.h"
 #include "sketchup/model/ModelLimits.h"
+#include "sketchup/model/NestingCycle.h"
 #include "sketchup/model/Vector3.h"
 
 #include <algorithm>
@@ -73,12 +74,15 @@ private:
 
 class Checker {
 public:
-    Checker(const Model& model, std::string& error) : m_model(model), m_error(error) {}
+    Checker(const Model& model, std::string& error, Settled settled)
+        : m_model(model), m_error(error), m_settled(settled)
+    {
+    }
 
     bool Run()
     {
         return CheckSizes() && CheckLayers() && CheckMaterials() && CheckDefinitions() && CheckEntities() &&
-               CheckOwnership() && CheckCycles();
+               CheckOwnership() && (m_settled.nesting || CheckCycles());
     }
 
 private:
@@ -280,6 +284,9 @@ private:
                 return Fail(where.Text() + ": plane needs a finite normal that is not zero");
             }
         }
+        if (m_settled.faceShapes) {
+            return true;
+        }
         const FaceCheck shape = CheckFaceShape(face);
         if (shape.flaw == FaceFlaw::None) {
             return true;
@@ -356,63 +363,39 @@ private:
         return true;
     }
 
-    // Walks the nesting without recursion: an entities list must never
-    // contain itself through groups and instances.
+    // An entities list must never contain itself through groups and instances.
     bool CheckCycles()
     {
-        const std::size_t n = m_model.entities.size();
-        enum : std::uint8_t { kUnseen, kOpen, kDone };
-        std::vector<std::uint8_t> state(n, kUnseen);
-        struct Frame {
-            std::size_t list;
-            std::size_t next;  // child position: instances first, then groups
+        const auto children = [this](std::size_t list) {
+            return m_model.entities[list].instances.size() + m_model.entities[list].groups.size();
         };
-        std::vector<Frame> stack;
-        for (std::size_t root = 0; root < n; ++root) {
-            if (state[root] != kUnseen) {
-                continue;
-            }
-            state[root] = kOpen;
-            stack.push_back({root, 0});
-            while (!stack.empty()) {
-                Frame& frame = stack.back();
-                const Entities& list = m_model.entities[frame.list];
-                const std::size_t children = list.instances.size() + list.groups.size();
-                if (frame.next == children) {
-                    state[frame.list] = kDone;
-                    stack.pop_back();
-                    continue;
-                }
-                const std::size_t k = frame.next++;
-                const std::size_t child =
-                    k < list.instances.size()
-                        ? static_cast<std::size_t>(
-                              m_model.definitions[static_cast<std::size_t>(list.instances[k].definition)].entities)
-                        : static_cast<std::size_t>(list.groups[k - list.instances.size()].entities);
-                if (state[child] == kOpen) {
-                    return Fail("entities list " + std::to_string(child) + " contains itself");
-                }
-                if (state[child] == kUnseen) {
-                    state[child] = kOpen;
-                    stack.push_back({child, 0});
-                }
-            }
+        // Instances first, then groups.
+        const auto child = [this](std::size_t list, std::size_t k) {
+            const Entities& entities = m_model.entities[list];
+            return k < entities.instances.size()
+                       ? static_cast<std::size_t>(
+                             m_model.definitions[static_cast<std::size_t>(entities.instances[k].definition)].entities)
+                       : static_cast<std::size_t>(entities.groups[k - entities.instances.size()].entities);
+        };
+        if (const auto cycle = FindNestingCycle(m_model.entities.size(), children, child)) {
+            return Fail("entities list " + std::to_string(cycle->list) + " contains itself");
         }
         return true;
     }
 
     const Model& m_model;
     std::string& m_error;
+    const Settled m_settled;
     std::vector<Point3> m_sorted;
     std::size_t m_points = 0;
 };
 
 } // namespace
 
-bool ValidateModel(const Model& model, std::string& error)
+bool ValidateModel(const Model& model, std::string& error, Settled settled)
 {
     try {
-        return Checker(model, error).Run();
+        return Checker(model, error, settled).Run();
     } catch (const std::bad_alloc&) {
         error = "out of memory while checking the model";
         return false;

@@ -6,8 +6,8 @@
 #include "sketchup/read/skp/SkpReader.h"
 
 #include "platform/FileSystem.h"
-#include "platform/NativePath.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -36,8 +36,9 @@ std::string FolderOf(std::string_view path)
     return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
 }
 
-// Hands the model over once it is read and checked.
-void Accept(std::unique_ptr<Model> model, bool read, LoadResult& result)
+// Hands a model read from our JSON form over once it is checked (the .skp
+// reader checks what it builds itself).
+void AcceptJson(std::unique_ptr<Model> model, bool read, LoadResult& result)
 {
     if (read && ValidateModel(*model, result.error)) {
         result.model = std::move(model);
@@ -53,15 +54,16 @@ LoadResult LoadModelBytes(const std::uint8_t* data, std::size_t size, std::strin
     try {
         auto model = std::make_unique<Model>();
         std::size_t start = 0;
-        bool read = false;
         if (data != nullptr && skp::LooksLikeSkp(data, size)) {
-            read = skp::ReadSkp(data, size, *model, result.error);
+            if (skp::ReadSkp(data, size, *model, result.error)) {
+                result.model = std::move(model);
+            }
         } else if (data != nullptr && LooksLikeJson(data, size, start)) {
-            read = ReadModelJson(data + start, size - start, baseFolder, allowFiles, *model, result.error);
+            const bool read = ReadModelJson(data + start, size - start, baseFolder, allowFiles, *model, result.error);
+            AcceptJson(std::move(model), read, result);
         } else {
             result.error = "not a model file (neither our JSON form nor a SketchUp file)";
         }
-        Accept(std::move(model), read, result);
     } catch (const std::bad_alloc&) {
         result.model.reset();
         result.error = "out of memory while reading the model";
@@ -75,21 +77,20 @@ struct CloseFile {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// A model file in our JSON form, parsed straight from the open file so that
-// its text is never held whole. Nothing when the file is not plainly JSON (or
-// its size cannot be told): the caller then reads it whole.
-std::optional<LoadResult> LoadJsonFile(std::FILE* file, std::string_view nativePath)
+LoadResult Unreadable(std::string_view nativePath)
 {
-    const std::optional<std::uint64_t> size = platform::FileSize(file);
-    if (!size || *size > ModelLimits::kMaxFileBytes) {
-        return std::nullopt;
-    }
-    std::uint8_t head[4096];
-    const std::size_t got = std::fread(head, 1, sizeof head, file);
-    std::size_t start = 0;
-    if (std::ferror(file) != 0 || skp::LooksLikeSkp(head, got) || !LooksLikeJson(head, got, start) ||
-        std::fseek(file, static_cast<long>(start), SEEK_SET) != 0) {
-        return std::nullopt;
+    LoadResult result;
+    result.error = "cannot read the model file \"" + std::string(nativePath) + "\"";
+    result.fileUnreadable = true;
+    return result;
+}
+
+// A model file in our JSON form, parsed straight from the open file so that
+// its text is never held whole; `start` is where the text begins.
+LoadResult LoadJsonFile(std::FILE* file, std::size_t start, std::string_view nativePath)
+{
+    if (std::fseek(file, static_cast<long>(start), SEEK_SET) != 0) {
+        return Unreadable(nativePath);
     }
     LoadResult result;
     try {
@@ -98,53 +99,79 @@ std::optional<LoadResult> LoadJsonFile(std::FILE* file, std::string_view nativeP
         const bool read = ReadModelJsonFile(file, ModelLimits::kMaxFileBytes - start, FolderOf(nativePath), true,
                                             *model, result.error, readFailed);
         if (readFailed) {
-            result.error = "cannot read the model file \"" + std::string(nativePath) + "\"";
-            result.fileUnreadable = true;
-            return result;
+            return Unreadable(nativePath);
         }
-        Accept(std::move(model), read, result);
+        AcceptJson(std::move(model), read, result);
     } catch (const std::bad_alloc&) {
         result.model.reset();
         result.error = "out of memory while reading the model";
     }
-    if (!result.model) {
-        result.error = std::string(nativePath) + ": " + result.error;
-    }
     return result;
+}
+
+// Any other file is read whole, its first `got` bytes already in `head`.
+std::optional<std::vector<std::uint8_t>> ReadRest(std::FILE* file, std::uint64_t size, const std::uint8_t* head,
+                                                  std::size_t got)
+{
+    try {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+        if (got > bytes.size()) {
+            return std::nullopt;  // the file grew since its size was told
+        }
+        std::copy(head, head + got, bytes.begin());
+        const std::size_t rest = bytes.size() - got;
+        if (rest != 0 && std::fread(bytes.data() + got, 1, rest, file) != rest) {
+            return std::nullopt;
+        }
+        return bytes;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+LoadResult LoadOpenFile(std::FILE* file, std::string_view nativePath)
+{
+    const std::optional<std::uint64_t> size = platform::FileSize(file);
+    if (!size || *size > ModelLimits::kMaxFileBytes) {
+        return Unreadable(nativePath);
+    }
+    // The head tells the form; a JSON model is then parsed from the file.
+    std::uint8_t head[4096];
+    const std::size_t got = std::fread(head, 1, static_cast<std::size_t>(std::min<std::uint64_t>(*size, sizeof head)), file);
+    if (std::ferror(file) != 0) {
+        return Unreadable(nativePath);
+    }
+    std::size_t start = 0;
+    if (!skp::LooksLikeSkp(head, got) && LooksLikeJson(head, got, start)) {
+        return LoadJsonFile(file, start, nativePath);
+    }
+    const std::optional<std::vector<std::uint8_t>> bytes = ReadRest(file, *size, head, got);
+    if (!bytes) {
+        return Unreadable(nativePath);
+    }
+    return LoadModelBytes(bytes->data(), bytes->size(), FolderOf(nativePath), true);
 }
 
 } // namespace
 
 LoadResult LoadModelFile(std::string_view nativePath)
 {
-    LoadResult result;
-    if (!nativePath.empty()) {
-        bool notRegular = false;
-        const std::unique_ptr<std::FILE, CloseFile> file(
-            platform::OpenRegularFile(platform::FromNativePath(nativePath), &notRegular));
-        if (file) {
-            if (std::optional<LoadResult> loaded = LoadJsonFile(file.get(), nativePath)) {
-                return std::move(*loaded);
-            }
-        } else if (notRegular) {
-            result.error = "the model file \"" + std::string(nativePath) + "\" is not a regular file";
-            result.fileUnreadable = true;
-            return result;
+    if (nativePath.empty()) {
+        return Unreadable(nativePath);
+    }
+    bool notRegular = false;
+    const std::unique_ptr<std::FILE, CloseFile> file(platform::OpenRegularNativeFile(nativePath, &notRegular));
+    if (!file) {
+        if (!notRegular) {
+            return Unreadable(nativePath);
         }
-    }
-    std::optional<std::vector<std::uint8_t>> bytes;
-    try {
-        bytes = platform::ReadWholeFile(platform::FromNativePath(nativePath), ModelLimits::kMaxFileBytes);
-    } catch (const std::bad_alloc&) {
-        bytes.reset();
-    }
-    if (nativePath.empty() || !bytes) {
-        result.error = "cannot read the model file \"" + std::string(nativePath) + "\"";
+        LoadResult result;
+        result.error = "the model file \"" + std::string(nativePath) + "\" is not a regular file";
         result.fileUnreadable = true;
         return result;
     }
-    result = LoadModelBytes(bytes->data(), bytes->size(), FolderOf(nativePath), true);
-    if (!result.model) {
+    LoadResult result = LoadOpenFile(file.get(), nativePath);
+    if (!result.model && !result.fileUnreadable) {
         result.error = std::string(nativePath) + ": " + result.error;
     }
     return result;

@@ -67,16 +67,16 @@ TEST_P(Library2016, ReadsThrough)
     EXPECT_EQ(counts.texturedMaterials, c.textured);
     EXPECT_EQ(raw.skipped[sk::SkipReason::PlacementDegenerate], c.degenerate);
     EXPECT_EQ(raw.skipped.Total(), c.degenerate);
-    for (const sk::Material& m : raw.materials) {
+
+    sk::Model model;
+    std::string error;
+    ASSERT_TRUE(sk::skp::ReadSkp(bytes.data(), bytes.size(), model, error)) << error;
+    for (const sk::Material& m : model.materials) {
         if (m.texture) {
             EXPECT_GT(m.texture->pixelWidth, 0);  // an image the converter can decode
             EXPECT_GT(m.texture->pixelHeight, 0);
         }
     }
-
-    sk::Model model;
-    std::string error;
-    ASSERT_TRUE(sk::skp::ReadSkp(bytes.data(), bytes.size(), model, error)) << error;
     EXPECT_EQ(skptest::CheckConsistent(model), "");
     // Faces a little off their plane are kept with the plane the file stored
     // (other files hold such faces too, just less far off).

@@ -1,14 +1,20 @@
 // What the reader puts into the model from real files of both containers.
 #include "SkpTestSupport.h"
 
+#include "sketchup/read/ModelFile.h"
 #include "sketchup/read/skp/SkpReader.h"
+#include "sketchup/tools/ModelJsonWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +34,36 @@ const sk::Material* FindMaterial(const sk::Model& model, const std::u16string& n
         }
     }
     return nullptr;
+}
+
+// The file is opened once and its head tells the form: whole or cut around
+// the size of that head, a file must give what its bytes give in memory.
+TEST(SkpContent, FileOpensAsItsBytesRead)
+{
+    SKP_FIXTURE_OR_SKIP(whole, "openskp_synthetic_single_face_v17.skp");
+    ASSERT_GT(whole.size(), 4097u);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("skp_open_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    for (const std::size_t size : {whole.size(), std::size_t{4095}, std::size_t{4096}, std::size_t{4097}}) {
+        SCOPED_TRACE(size);
+        const std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
+        const std::string path = (folder / "model.skp").string();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        sk::Model model;
+        std::string error;
+        const bool read = sk::skp::ReadSkp(bytes.data(), bytes.size(), model, error);
+        const sk::LoadResult loaded = sk::LoadModelFile(path);
+        ASSERT_EQ(loaded.model != nullptr, read) << loaded.error;
+        if (read) {
+            EXPECT_EQ(sk::WriteModelJson(*loaded.model), sk::WriteModelJson(model));
+        } else {
+            EXPECT_EQ(loaded.error, path + ": " + error);
+            EXPECT_FALSE(loaded.fileUnreadable);
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(SkpContent, MaterialKindsColoursAndSharedTextureImage)

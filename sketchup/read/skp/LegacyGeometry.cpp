@@ -4,6 +4,7 @@
 
 #include "sketchup/read/skp/FaceLoops.h"
 #include "sketchup/read/skp/SkpError.h"
+#include "sketchup/read/skp/SkpFinishing.h"
 
 #include <cmath>
 #include <iterator>
@@ -121,31 +122,20 @@ std::int32_t LegacyWalker::ReadFace(std::size_t at)
     }
     std::size_t backAt = in_.fileOffset();
     face.back.material = MaterialIndex(in_.u16(), backAt);
-    const auto loops = chain.Finish(raw_.skipped);
-    faces_.emplace_back();
-    if (loops.empty()) {
-        return static_cast<std::int32_t>(faces_.size() - 1);
-    }
     face.front.material = draw.material;
     face.hidden = draw.hidden;
     face.layer = draw.layer;
-    if (texCoords >= 0) {
-        const TexCoordsRec& rec = texCoords_[static_cast<std::size_t>(texCoords)];
-        auto place = [&](FaceSide& side, const SideMapping& mapping) {
-            if (side.material == kNone) {
-                return;
+    faces_.emplace_back();
+    FinishFace(
+        chain, std::move(face), plane, [&](std::int64_t v) { return vertices_[static_cast<std::size_t>(v)]; },
+        [&](Face& placed) {
+            if (texCoords >= 0) {
+                const TexCoordsRec& rec = texCoords_[static_cast<std::size_t>(texCoords)];
+                PlaceTexture(placed.front, normal, [&] { return rec.front; }, raw_);
+                PlaceTexture(placed.back, normal, [&] { return rec.back; }, raw_);
             }
-            const auto& texture = raw_.materials[static_cast<std::size_t>(side.material)].texture;
-            if (texture) {
-                side.placement = MakePlacement(mapping, normal, texture->width, texture->height, raw_.skipped);
-                raw_.textureRecords += side.placement ? 1 : 0;
-            }
-        };
-        place(face.front, rec.front);
-        place(face.back, rec.back);
-    }
-    AppendFaces(
-        loops, [&](std::int64_t v) { return vertices_[static_cast<std::size_t>(v)]; }, plane, face, faces_.back());
+        },
+        raw_, faces_.back());
     return static_cast<std::int32_t>(faces_.size() - 1);
 }
 

@@ -34,9 +34,6 @@ bool LegacyWalker::ReadMaterialTail(bool textured, Material& m)
             usable = rec.usable;
             if (usable) {
                 texture.image.assign(in_.data() + rec.offset, in_.data() + rec.offset + rec.size);
-                PixelSize px = SniffImageSize(texture.image.data(), texture.image.size());
-                texture.pixelWidth = px.width;
-                texture.pixelHeight = px.height;
             }
         }
         if (!(texture.width > 0) || !(texture.height > 0) || !std::isfinite(texture.width) ||

@@ -2,10 +2,11 @@
 // vertices, edges and faces, and the drawing element every entity starts with.
 #include "sketchup/read/skp/ModernWalker.h"
 
-#include "sketchup/read/skp/FaceLoops.h"
+#include "sketchup/read/skp/SkpFinishing.h"
 
 #include <array>
 #include <string>
+#include <utility>
 
 namespace sk::skp::modern {
 
@@ -146,18 +147,20 @@ void ModernWalker::ReadFace(const Rec& f, std::vector<Face>& out)
             chain_.Add(static_cast<std::int64_t>(from), static_cast<std::int64_t>(to));
         });
     });
-    const auto loops = chain_.Finish(raw_.skipped);
-    if (loops.empty()) {
-        return;
-    }
-    if (draw.info) {
-        if (auto positions = rec_.Path(*draw.info, {kAttributes, kDictionaries, kDictionaryList, kTexturePositions})) {
-            PlaceSide(*positions, kFrontPosition, normal, face.front);
-            PlaceSide(*positions, kBackPosition, normal, face.back);
-        }
-    }
-    AppendFaces(
-        loops, [&](std::int64_t v) { return VertexAt(static_cast<std::uint64_t>(v), f.at); }, plane, face, out);
+    FinishFace(
+        chain_, std::move(face), plane,
+        [&](std::int64_t v) { return VertexAt(static_cast<std::uint64_t>(v), f.at); },
+        [&](Face& placed) {
+            if (!draw.info) {
+                return;
+            }
+            if (auto positions =
+                    rec_.Path(*draw.info, {kAttributes, kDictionaries, kDictionaryList, kTexturePositions})) {
+                PlaceSide(*positions, kFrontPosition, normal, placed.front);
+                PlaceSide(*positions, kBackPosition, normal, placed.back);
+            }
+        },
+        raw_, out);
 }
 
 } // namespace sk::skp::modern

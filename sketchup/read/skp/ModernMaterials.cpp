@@ -3,8 +3,7 @@
 #include "sketchup/read/skp/ModernWalker.h"
 
 #include "sketchup/model/ModelLimits.h"
-#include "sketchup/read/skp/ImageSize.h"
-#include "sketchup/read/skp/TextureMapping.h"
+#include "sketchup/read/skp/SkpFinishing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,9 +148,6 @@ std::optional<Material> ModernWalker::ReadMaterialXml(const std::string& folder)
             raw_.skipped.Add(SkipReason::ImageMissing, m.name);
             return m;
         }
-        PixelSize px = SniffImageSize(t.image.data(), t.image.size());
-        t.pixelWidth = px.width;
-        t.pixelHeight = px.height;
         m.type = type == 2 ? MaterialType::ColorizedTexture : MaterialType::Textured;
         m.texture = std::move(t);
     }
@@ -198,28 +194,25 @@ std::string ModernWalker::FindImage(const std::string& base, pugi::xml_node text
 void ModernWalker::PlaceSide(const Rec& positions, std::uint16_t tag, const Point3& normal, FaceSide& side)
 {
     auto record = rec_.Path(positions, {tag, kPosition3});
-    if (!record || side.material == kNone) {
+    if (!record) {
         return;
     }
-    const auto& texture = raw_.materials[static_cast<std::size_t>(side.material)].texture;
-    if (!texture) {
-        return;
-    }
-    SideMapping mapping;
-    if (auto flags = rec_.Find(*record, kPositionFlags)) {
-        mapping.flags = static_cast<std::uint32_t>(rec_.Int(*flags));
-    }
-    // Without its matrix a positioned side is degenerate (all zeros).
-    if (auto m = rec_.Find(*record, kPositionMatrix)) {
-        const auto v = rec_.Doubles<9>(*m);
-        std::copy(v.begin(), v.end(), mapping.matrix.begin());
-    }
-    if (auto p = rec_.Find(*record, kProjection)) {
-        const auto v = rec_.Doubles<3>(*p);
-        mapping.projection = {v[0], v[1], v[2]};
-    }
-    side.placement = MakePlacement(mapping, normal, texture->width, texture->height, raw_.skipped);
-    raw_.textureRecords += side.placement ? 1 : 0;
+    PlaceTexture(side, normal, [&] {
+        SideMapping mapping;
+        if (auto flags = rec_.Find(*record, kPositionFlags)) {
+            mapping.flags = static_cast<std::uint32_t>(rec_.Int(*flags));
+        }
+        // Without its matrix a positioned side is degenerate (all zeros).
+        if (auto m = rec_.Find(*record, kPositionMatrix)) {
+            const auto v = rec_.Doubles<9>(*m);
+            std::copy(v.begin(), v.end(), mapping.matrix.begin());
+        }
+        if (auto p = rec_.Find(*record, kProjection)) {
+            const auto v = rec_.Doubles<3>(*p);
+            mapping.projection = {v[0], v[1], v[2]};
+        }
+        return mapping;
+    }, raw_);
 }
 
 } // namespace sk::skp::modern

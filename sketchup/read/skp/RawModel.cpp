@@ -2,6 +2,7 @@
 
 #include "sketchup/model/FaceGeometry.h"
 #include "sketchup/model/ModelLimits.h"
+#include "sketchup/model/NestingCycle.h"
 #include "sketchup/read/skp/SkpError.h"
 
 #include <algorithm>
@@ -45,35 +46,17 @@ public:
     }
 
 private:
-    void CheckAcyclic()
+    void CheckAcyclic() const
     {
-        // 0 unvisited, 1 on the path, 2 done; iterative to keep deep files off the stack.
-        std::vector<int> state(raw_.definitions.size(), 0);
-        for (std::size_t start = 0; start < raw_.definitions.size(); ++start) {
-            if (state[start] != 0) {
-                continue;
-            }
-            std::vector<std::pair<std::size_t, std::size_t>> stack{{start, 0}};
-            state[start] = 1;
-            while (!stack.empty()) {
-                auto& [def, next] = stack.back();
-                const auto& instances = raw_.definitions[def].entities.instances;
-                if (next == instances.size()) {
-                    state[def] = 2;
-                    stack.pop_back();
-                    continue;
-                }
-                const RawInstance& inst = instances[next++];
-                auto child = static_cast<std::size_t>(inst.definition);
-                if (state[child] == 1) {
-                    throw SkpError("definition \"" + Narrow(raw_.definitions[child].name) + "\" contains itself",
-                                   inst.offset);
-                }
-                if (state[child] == 0) {
-                    state[child] = 1;
-                    stack.emplace_back(child, 0);
-                }
-            }
+        const auto& definitions = raw_.definitions;
+        const auto cycle = FindNestingCycle(
+            definitions.size(), [&](std::size_t d) { return definitions[d].entities.instances.size(); },
+            [&](std::size_t d, std::size_t k) {
+                return static_cast<std::size_t>(definitions[d].entities.instances[k].definition);
+            });
+        if (cycle) {
+            throw SkpError("definition \"" + Narrow(definitions[cycle->list].name) + "\" contains itself",
+                           definitions[cycle->parent].entities.instances[cycle->position].offset);
         }
     }
 

@@ -1,10 +1,10 @@
 #include "sketchup/read/skp/SkpReader.h"
 
-#include "sketchup/model/ModelValidation.h"
 #include "sketchup/read/skp/LegacyReader.h"
 #include "sketchup/read/skp/ModernReader.h"
 #include "sketchup/read/skp/SkpDetails.h"
 #include "sketchup/read/skp/SkpError.h"
+#include "sketchup/read/skp/SkpFinishing.h"
 #include "sketchup/read/skp/SkpHeader.h"
 
 #include <new>
@@ -60,16 +60,8 @@ bool ReadSkpCounted(const std::uint8_t* data, std::size_t size, Model& model, st
         } else {
             ReadLegacySkp(data, size, header.body, header.major == 0 ? 17 : header.major, raw);
         }
-        if (raw.layers.empty()) {
-            raw.layers.push_back({u"Layer0", true});
-        }
-        SkipUnusableFaces(raw);
-        if (counts) {
-            *counts = CountRaw(raw);
-        }
-        AssembleModel(std::move(raw), model);
         std::string invalid;
-        if (!ValidateModel(model, invalid)) {
+        if (!FinishModel(std::move(raw), model, invalid, counts)) {
             error = "model read from the file fails its checks: " + invalid + " (" + Saved(header) + ")";
             return false;
         }

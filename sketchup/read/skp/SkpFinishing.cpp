@@ -1,0 +1,58 @@
+#include "sketchup/read/skp/SkpFinishing.h"
+
+#include "sketchup/model/ModelValidation.h"
+#include "sketchup/read/skp/ImageSize.h"
+
+#include <utility>
+
+namespace sk::skp {
+
+void PlaceTexture(FaceSide& side, const Point3& normal, const std::function<SideMapping()>& stored, RawModel& raw)
+{
+    if (side.material == kNone) {
+        return;
+    }
+    const auto& texture = raw.materials[static_cast<std::size_t>(side.material)].texture;
+    if (!texture) {
+        return;
+    }
+    side.placement = MakePlacement(stored(), normal, texture->width, texture->height, raw.skipped);
+    raw.textureRecords += side.placement ? 1 : 0;
+}
+
+void FinishFace(LoopChain& chain, Face prototype, const Plane& plane,
+                const std::function<Point3(std::int64_t)>& position, const std::function<void(Face&)>& place,
+                RawModel& raw, std::vector<Face>& out)
+{
+    const auto loops = chain.Finish(raw.skipped);
+    if (loops.empty()) {
+        return;
+    }
+    place(prototype);
+    AppendFaces(loops, position, plane, prototype, out);
+}
+
+bool FinishModel(RawModel&& raw, Model& model, std::string& invalid, SkpCounts* counts)
+{
+    for (Material& material : raw.materials) {
+        if (material.texture) {
+            Texture& texture = *material.texture;
+            const PixelSize px = SniffImageSize(texture.image.data(), texture.image.size());
+            texture.pixelWidth = px.width;
+            texture.pixelHeight = px.height;
+        }
+    }
+    if (raw.layers.empty()) {
+        raw.layers.push_back({u"Layer0", true});
+    }
+    SkipUnusableFaces(raw);
+    if (counts) {
+        *counts = CountRaw(raw);
+    }
+    AssembleModel(std::move(raw), model);
+    // Unusable faces were left out above, and assembling refuses definition
+    // cycles: neither is looked for again.
+    return ValidateModel(model, invalid, Settled{.faceShapes = true, .nesting = true});
+}
+
+} // namespace sk::skp
