@@ -1,6 +1,5 @@
-// Transforms, texture placement maths, strings and image sizes on small inputs.
+// Transforms, texture placement maths and strings on small inputs.
 #include "sketchup/read/skp/ByteCursor.h"
-#include "sketchup/read/skp/ImageSize.h"
 #include "sketchup/read/skp/MfcString.h"
 #include "sketchup/read/skp/TextureMapping.h"
 
@@ -157,23 +156,6 @@ TEST(SkpByteCursor, CountsBeyondTheBytesLeftAreRefused)
     bytes[0] = 4;
     sk::skp::ByteCursor over(bytes.data(), bytes.size());
     EXPECT_THROW(over.count(2, "item"), SkpError);
-}
-
-TEST(SkpImageSize, PngJpegAndDamagedHeaders)
-{
-    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                     0, 0, 1, 0, 0, 0, 0, 64};
-    auto size = sk::skp::SniffImageSize(png.data(), png.size());
-    EXPECT_EQ(size.width, 256);
-    EXPECT_EQ(size.height, 64);
-    std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0, 0xFF, 0xC0, 0, 11, 8, 0, 32, 0, 48, 3};
-    size = sk::skp::SniffImageSize(jpeg.data(), jpeg.size());
-    EXPECT_EQ(size.width, 48);
-    EXPECT_EQ(size.height, 32);
-    jpeg.resize(15);
-    EXPECT_EQ(sk::skp::SniffImageSize(jpeg.data(), jpeg.size()).width, 0);
-    png[16] = 0x7F;  // absurd width
-    EXPECT_EQ(sk::skp::SniffImageSize(png.data(), png.size()).width, 0);
 }
 
 } // namespace

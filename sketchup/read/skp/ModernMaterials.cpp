@@ -2,8 +2,8 @@
 // the archive, and the texture placement of a face side.
 #include "sketchup/read/skp/ModernWalker.h"
 
+#include "sketchup/model/ImageInfo.h"
 #include "sketchup/model/ModelLimits.h"
-#include "sketchup/read/skp/ImageSize.h"
 #include "sketchup/read/skp/TextureMapping.h"
 
 #include <algorithm>
@@ -149,9 +149,7 @@ std::optional<Material> ModernWalker::ReadMaterialXml(const std::string& folder)
             raw_.skipped.Add(SkipReason::ImageMissing, m.name);
             return m;
         }
-        PixelSize px = SniffImageSize(t.image.data(), t.image.size());
-        t.pixelWidth = px.width;
-        t.pixelHeight = px.height;
+        ReadImageSize(t.image.data(), t.image.size(), t.pixelWidth, t.pixelHeight);
         m.type = type == 2 ? MaterialType::ColorizedTexture : MaterialType::Textured;
         m.texture = std::move(t);
     }
