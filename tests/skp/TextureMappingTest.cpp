@@ -1,4 +1,5 @@
 // Transforms, texture placement maths and strings on small inputs.
+#include "sketchup/model/TextureFrame.h"
 #include "sketchup/read/skp/ByteCursor.h"
 #include "sketchup/read/skp/MfcString.h"
 #include "sketchup/read/skp/TextureMapping.h"
@@ -116,6 +117,21 @@ TEST(SkpPlacement, SmallButInvertibleMatrixIsKept)
     sk::SkipCounts skipped;
     EXPECT_TRUE(sk::skp::MakePlacement(side, {0, 0, 1}, 20, 20, skipped));
     EXPECT_FALSE(skipped.Any());
+}
+
+TEST(SkpPlacement, DefaultProjectionIsTheModelsFrame)
+{
+    // Stored placements and sides without one must agree on the frame, also
+    // for faces that lean too little to count.
+    const sk::Point3 normals[] = {{0, 0, 1}, {0, 7.62e-11, 1}, {0, 1e-6, -1}, {0.6, 0, 0.8}, {0, -1, 0}};
+    for (const sk::Point3& n : normals) {
+        auto placed = sk::skp::DefaultPlacement(n, 10, 20);
+        ASSERT_TRUE(placed);
+        const sk::TextureMap model = sk::DefaultTextureMap(n, 10, 20);
+        for (std::size_t i = 0; i < 12; ++i) {
+            EXPECT_NEAR(placed->map[i], model[i], 1e-15) << n.y << " " << i;
+        }
+    }
 }
 
 std::u16string ReadString(const std::vector<std::uint8_t>& bytes)
