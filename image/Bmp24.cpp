@@ -1,6 +1,6 @@
 #include "image/Bmp24.h"
 
-#include "image/ByteOrder.h"
+#include "platform/ByteOrder.h"
 #include "image/ImageLimits.h"
 #include "image/UniqueFile.h"
 #include "platform/FileSystem.h"
@@ -20,18 +20,18 @@ std::int32_t ReadOpenBmp24(std::FILE* file, Bmp24& bitmap)
     if (std::fread(fileHeader, 1, sizeof fileHeader, file) != sizeof fileHeader) {
         return -997;
     }
-    if (LoadU16(fileHeader) != 0x4D42) {
+    if (platform::LoadLe16(fileHeader) != 0x4D42) {
         return -995;
     }
     if (std::fread(bitmap.info.data(), 1, bitmap.info.size(), file) != bitmap.info.size()) {
         return -997;
     }
     const std::uint8_t* info = bitmap.info.data();
-    if (LoadU16(info + 14) != 24 || LoadU32(info + 16) != 0) {
+    if (platform::LoadLe16(info + 14) != 24 || platform::LoadLe32(info + 16) != 0) {
         return -994;
     }
-    const std::int64_t width = LoadI32(info + 4);
-    const std::int64_t storedHeight = LoadI32(info + 8);
+    const std::int64_t width = platform::LoadLeI32(info + 4);
+    const std::int64_t storedHeight = platform::LoadLeI32(info + 8);
     const std::int64_t height = storedHeight < 0 ? -storedHeight : storedHeight;
     const auto fileSize = platform::FileSize(file);
     if (!IsAcceptedSize(width, height) || !fileSize) {
@@ -39,7 +39,7 @@ std::int32_t ReadOpenBmp24(std::FILE* file, Bmp24& bitmap)
     }
     // Pixels follow the headers, or start where a longer header says they do.
     std::uint64_t offset = 54;
-    const std::uint32_t declaredOffset = LoadU32(fileHeader + 10);
+    const std::uint32_t declaredOffset = platform::LoadLe32(fileHeader + 10);
     if (declaredOffset > 54 && declaredOffset <= *fileSize) {
         offset = declaredOffset;
     }
@@ -62,7 +62,7 @@ std::int32_t ReadOpenBmp24(std::FILE* file, Bmp24& bitmap)
     if (storedHeight < 0) {
         // Top-down rows are turned around so that every caller sees bottom-up rows.
         FlipRows(bitmap.pixels.data(), static_cast<std::size_t>(stride), static_cast<std::size_t>(height));
-        StoreI32(bitmap.info.data() + 8, static_cast<std::int32_t>(height));
+        platform::StoreLeI32(bitmap.info.data() + 8, static_cast<std::int32_t>(height));
     }
     bitmap.width = static_cast<std::int32_t>(width);
     bitmap.height = static_cast<std::int32_t>(height);

@@ -11,66 +11,14 @@
 
 namespace image {
 
-namespace {
-
-// A TIFF is taken as readable when its first directory lies inside the file
-// and names a width and a height; the pixels themselves are not decoded.
-bool HasTiffDirectory(std::span<const std::uint8_t> bytes)
-{
-    const bool big = bytes[0] == 'M';
-    const auto u16 = [&](std::size_t at) {
-        return big ? static_cast<std::uint32_t>(bytes[at] << 8 | bytes[at + 1])
-                   : static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8);
-    };
-    const auto u32 = [&](std::size_t at) {
-        return big ? (u16(at) << 16 | u16(at + 2)) : (u16(at) | u16(at + 2) << 16);
-    };
-    if (bytes.size() < 8) {
-        return false;
-    }
-    const std::uint64_t directory = u32(4);
-    if (directory < 8 || directory + 2 > bytes.size()) {
-        return false;
-    }
-    const std::uint64_t count = u16(static_cast<std::size_t>(directory));
-    if (count == 0 || directory + 2 + 12 * count > bytes.size()) {
-        return false;
-    }
-    bool width = false;
-    bool height = false;
-    for (std::uint64_t i = 0; i < count; ++i) {
-        const std::size_t entry = static_cast<std::size_t>(directory + 2 + 12 * i);
-        const std::uint32_t tag = u16(entry);
-        const std::uint32_t type = u16(entry + 2);
-        const std::uint32_t value = type == 3 ? u16(entry + 8) : u32(entry + 8);
-        width = width || (tag == 256 && value > 0);
-        height = height || (tag == 257 && value > 0);
-    }
-    return width && height;
-}
-
-} // namespace
-
 ImageKind SniffImageKind(std::span<const std::uint8_t> bytes)
 {
-    static constexpr std::uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPng, 8) == 0) {
-        return ImageKind::Png;
+    const ImageHeader header = ReadImageHeader(bytes);
+    // A TIFF is never decoded, so only one whose size can be read counts.
+    if (header.kind == ImageKind::Tiff && !header.HasSize()) {
+        return ImageKind::Unknown;
     }
-    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
-        return ImageKind::Jpeg;
-    }
-    if (bytes.size() >= 6 && (std::memcmp(bytes.data(), "GIF87a", 6) == 0 || std::memcmp(bytes.data(), "GIF89a", 6) == 0)) {
-        return ImageKind::Gif;
-    }
-    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
-        return ImageKind::Bmp;
-    }
-    if (bytes.size() >= 4 && (std::memcmp(bytes.data(), "II*\0", 4) == 0 || std::memcmp(bytes.data(), "MM\0*", 4) == 0) &&
-        HasTiffDirectory(bytes)) {
-        return ImageKind::Tiff;
-    }
-    return ImageKind::Unknown;
+    return header.kind;
 }
 
 std::optional<BgrImage> DecodeImage(std::span<const std::uint8_t> bytes)

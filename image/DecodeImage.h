@@ -2,6 +2,7 @@
 #pragma once
 
 #include "image/BgrImage.h"
+#include "image/ImageHeader.h"
 
 #include <cstdint>
 #include <optional>
@@ -9,8 +10,7 @@
 
 namespace image {
 
-enum class ImageKind { Unknown, Png, Jpeg, Gif, Bmp, Tiff };
-
+// The kind by its signature; a TIFF only when its first directory gives a size.
 ImageKind SniffImageKind(std::span<const std::uint8_t> bytes);
 
 // Decodes PNG (alpha ignored), JPEG, GIF (first image) and BMP. TIFF is

@@ -1,6 +1,6 @@
 #include "image/Dib.h"
 
-#include "image/ByteOrder.h"
+#include "platform/ByteOrder.h"
 #include "image/DibRle.h"
 #include "image/ImageLimits.h"
 #include "image/UniqueFile.h"
@@ -99,7 +99,7 @@ bool ReadInfoHeader(DibFile& file, HeaderFacts& facts, std::uint64_t& consumed)
     if (!ReadExactly(file, raw, 4)) {
         return false;
     }
-    facts.headerSize = LoadU32(raw);
+    facts.headerSize = platform::LoadLe32(raw);
     if (!IsKnownHeaderSize(facts.headerSize) || !ReadExactly(file, raw + 4, facts.headerSize - 4)) {
         return false;
     }
@@ -109,17 +109,17 @@ bool ReadInfoHeader(DibFile& file, HeaderFacts& facts, std::uint64_t& consumed)
     }
     int planes = 0;
     if (facts.headerSize == 12) {
-        facts.width = LoadU16(raw + 4);
-        facts.height = LoadU16(raw + 6);
-        planes = LoadU16(raw + 8);
-        facts.bitCount = LoadU16(raw + 10);
+        facts.width = platform::LoadLe16(raw + 4);
+        facts.height = platform::LoadLe16(raw + 6);
+        planes = platform::LoadLe16(raw + 8);
+        facts.bitCount = platform::LoadLe16(raw + 10);
     } else {
-        facts.width = LoadI32(raw + kWidth);
-        facts.height = LoadI32(raw + kHeight);
-        planes = LoadU16(raw + kPlanes);
-        facts.bitCount = LoadU16(raw + kBitCount);
-        facts.compression = LoadU32(raw + kCompression);
-        facts.clrUsed = LoadU32(raw + kClrUsed);
+        facts.width = platform::LoadLeI32(raw + kWidth);
+        facts.height = platform::LoadLeI32(raw + kHeight);
+        planes = platform::LoadLe16(raw + kPlanes);
+        facts.bitCount = platform::LoadLe16(raw + kBitCount);
+        facts.compression = platform::LoadLe32(raw + kCompression);
+        facts.clrUsed = platform::LoadLe32(raw + kClrUsed);
     }
     if (planes != 1 || !IsKnownBitCount(facts.bitCount) || facts.height == INT32_MIN ||
         !IsAcceptedSize(facts.width, facts.height < 0 ? -static_cast<std::int64_t>(facts.height) : facts.height)) {
@@ -154,11 +154,11 @@ bool ReadInfoHeader(DibFile& file, HeaderFacts& facts, std::uint64_t& consumed)
             }
             consumed += maskCount * 4;
             for (std::size_t i = 0; i < maskCount; ++i) {
-                facts.masks[i] = LoadU32(maskBytes + 4 * i);
+                facts.masks[i] = platform::LoadLe32(maskBytes + 4 * i);
             }
         } else {
             for (std::size_t i = 0; i < 4 && 40 + 4 * i + 4 <= facts.headerSize; ++i) {
-                facts.masks[i] = LoadU32(raw + 40 + 4 * i);
+                facts.masks[i] = platform::LoadLe32(raw + 40 + 4 * i);
             }
         }
     } else if (facts.bitCount == 16) {
@@ -192,14 +192,14 @@ CDib::CDib(DibSize size, int bitCount)
     SetColorCount(bitCount);
     m_info.assign(kDibInfoSize + 4 * static_cast<std::size_t>(m_nColors), 0);
     std::uint8_t* info = m_info.data();
-    StoreU32(info, kDibInfoSize);
-    StoreI32(info + kWidth, size.cx);
-    StoreI32(info + kHeight, size.cy);
-    StoreU16(info + kPlanes, 1);
-    StoreU16(info + kBitCount, static_cast<std::uint16_t>(bitCount));
-    StoreU32(info + kCompression, kBiRgb);
-    StoreU32(info + kClrUsed, static_cast<std::uint32_t>(m_nColors));
-    StoreU32(info + kClrImportant, static_cast<std::uint32_t>(m_nColors));
+    platform::StoreLe32(info, kDibInfoSize);
+    platform::StoreLeI32(info + kWidth, size.cx);
+    platform::StoreLeI32(info + kHeight, size.cy);
+    platform::StoreLe16(info + kPlanes, 1);
+    platform::StoreLe16(info + kBitCount, static_cast<std::uint16_t>(bitCount));
+    platform::StoreLe32(info + kCompression, kBiRgb);
+    platform::StoreLe32(info + kClrUsed, static_cast<std::uint32_t>(m_nColors));
+    platform::StoreLe32(info + kClrImportant, static_cast<std::uint32_t>(m_nColors));
     SetImageSize();
     m_pColorTable = info + kDibInfoSize;
 }
@@ -239,8 +239,8 @@ void CDib::Clear()
 
 void CDib::SetColorCount(int bitCount)
 {
-    if (HasHeader() && LoadU32(m_info.data() + kClrUsed) != 0) {
-        m_nColors = static_cast<std::int32_t>(LoadU32(m_info.data() + kClrUsed));
+    if (HasHeader() && platform::LoadLe32(m_info.data() + kClrUsed) != 0) {
+        m_nColors = static_cast<std::int32_t>(platform::LoadLe32(m_info.data() + kClrUsed));
         return;
     }
     switch (bitCount) {
@@ -270,22 +270,22 @@ bool CDib::CreatePaletteFromTable()
 
 std::int32_t CDib::Width() const
 {
-    return HasHeader() ? LoadI32(m_info.data() + kWidth) : 0;
+    return HasHeader() ? platform::LoadLeI32(m_info.data() + kWidth) : 0;
 }
 
 std::int32_t CDib::Height() const
 {
-    return HasHeader() ? LoadI32(m_info.data() + kHeight) : 0;
+    return HasHeader() ? platform::LoadLeI32(m_info.data() + kHeight) : 0;
 }
 
 int CDib::BitCount() const
 {
-    return HasHeader() ? LoadU16(m_info.data() + kBitCount) : 0;
+    return HasHeader() ? platform::LoadLe16(m_info.data() + kBitCount) : 0;
 }
 
 std::uint32_t CDib::Compression() const
 {
-    return HasHeader() ? LoadU32(m_info.data() + kCompression) : 0;
+    return HasHeader() ? platform::LoadLe32(m_info.data() + kCompression) : 0;
 }
 
 std::size_t CDib::Stride() const
@@ -300,7 +300,7 @@ void CDib::SetImageSize()
     const std::uint32_t height = static_cast<std::uint32_t>(Height());
     const std::uint32_t bits = static_cast<std::uint32_t>(BitCount());
     m_cbImage = (bits * width + 31) / 32 * 4 * height;
-    StoreU32(m_info.data() + kSizeImage, m_cbImage);
+    platform::StoreLe32(m_info.data() + kSizeImage, m_cbImage);
 }
 
 bool CDib::AllocateBits()
@@ -320,12 +320,12 @@ bool CDib::ReadFromFile(DibFile& file)
         platform::ReportMessage(kHeaderReadError);
         return false;
     }
-    if (LoadU16(fileHeader) != kBmpType) {
+    if (platform::LoadLe16(fileHeader) != kBmpType) {
         platform::ReportMessage(kTypeError);
         return false;
     }
     const bool ok = [&] {
-        const std::uint32_t pixelOffset = LoadU32(fileHeader + 10);
+        const std::uint32_t pixelOffset = platform::LoadLe32(fileHeader + 10);
         HeaderFacts facts;
         std::uint64_t position = kDibFileHeaderSize;
         std::uint64_t consumed = 0;
@@ -403,17 +403,17 @@ bool CDib::ReadFromFile(DibFile& file)
         m_info.assign(kDibInfoSize + 4 * static_cast<std::size_t>(colors), 0);
         std::uint8_t* info = m_info.data();
         std::memcpy(info, facts.info.data(), kDibInfoSize);
-        StoreU32(info, kDibInfoSize);
-        StoreI32(info + kWidth, facts.width);
-        StoreI32(info + kHeight, height);
-        StoreU16(info + kPlanes, 1);
-        StoreU16(info + kBitCount, static_cast<std::uint16_t>(facts.bitCount));
-        StoreU32(info + kCompression, facts.hasMasks ? kBiBitfields : kBiRgb);
+        platform::StoreLe32(info, kDibInfoSize);
+        platform::StoreLeI32(info + kWidth, facts.width);
+        platform::StoreLeI32(info + kHeight, height);
+        platform::StoreLe16(info + kPlanes, 1);
+        platform::StoreLe16(info + kBitCount, static_cast<std::uint16_t>(facts.bitCount));
+        platform::StoreLe32(info + kCompression, facts.hasMasks ? kBiBitfields : kBiRgb);
         // The used-colour count stays 0 when the bit count implies the table size.
         const bool impliedCount = facts.clrUsed == 0 && (facts.bitCount > 8 || colors == (1u << facts.bitCount));
-        StoreU32(info + kClrUsed, impliedCount ? 0 : static_cast<std::uint32_t>(colors));
-        if (LoadU32(info + kClrImportant) > colors) {
-            StoreU32(info + kClrImportant, static_cast<std::uint32_t>(colors));
+        platform::StoreLe32(info + kClrUsed, impliedCount ? 0 : static_cast<std::uint32_t>(colors));
+        if (platform::LoadLe32(info + kClrImportant) > colors) {
+            platform::StoreLe32(info + kClrImportant, static_cast<std::uint32_t>(colors));
         }
         for (std::size_t i = 0; i < colors; ++i) {
             std::memcpy(info + kDibInfoSize + 4 * i, table.data() + entrySize * i, 3);
@@ -442,16 +442,16 @@ bool CDib::WriteToFile(DibFile& file) const
             return false;
         }
         std::uint8_t fileHeader[kDibFileHeaderSize] = {};
-        StoreU16(fileHeader, kBmpType);
-        StoreU32(fileHeader + 2, m_cbImage + 54 + tableBytes);
-        StoreU32(fileHeader + 10, 54 + tableBytes);
+        platform::StoreLe16(fileHeader, kBmpType);
+        platform::StoreLe32(fileHeader + 2, m_cbImage + 54 + tableBytes);
+        platform::StoreLe32(fileHeader + 10, 54 + tableBytes);
         if (!file.Write(fileHeader, sizeof fileHeader) || !file.Write(m_info.data(), kDibInfoSize)) {
             return false;
         }
         if (bitfields) {
             std::uint8_t masks[12];
             for (int i = 0; i < 3; ++i) {
-                StoreU32(masks + 4 * i, m_masks[static_cast<std::size_t>(i)]);
+                platform::StoreLe32(masks + 4 * i, m_masks[static_cast<std::size_t>(i)]);
             }
             if (!file.Write(masks, sizeof masks)) {
                 return false;

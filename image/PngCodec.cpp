@@ -1,6 +1,6 @@
 #include "image/PngCodec.h"
 
-#include "image/ByteOrder.h"
+#include "platform/ByteOrder.h"
 #include "image/ImageLimits.h"
 #include "image/MemorySource.h"
 #include "platform/FileSystem.h"
@@ -164,12 +164,12 @@ bool DecodePng(PngReadState& state)
         return false;
     }
     std::uint8_t* header = state.block;
-    StoreU32(header, 40);
-    StoreU32(header + 4, width);
-    StoreU32(header + 8, height);
-    StoreU16(header + 12, 1);
-    StoreU16(header + 14, 24);
-    StoreU32(header + 20, static_cast<std::uint32_t>(stride * height));
+    platform::StoreLe32(header, 40);
+    platform::StoreLe32(header + 4, width);
+    platform::StoreLe32(header + 8, height);
+    platform::StoreLe16(header + 12, 1);
+    platform::StoreLe16(header + 14, 24);
+    platform::StoreLe32(header + 20, static_cast<std::uint32_t>(stride * height));
     std::uint8_t* rows = state.block + 40;
 
     if (passes == 1) {
@@ -292,12 +292,12 @@ std::int32_t WritePng(bool alpha, std::u16string_view path, const std::uint8_t* 
 
 std::int32_t PackedDibWidth(const std::uint8_t* packed)
 {
-    return LoadI32(packed + 4);
+    return platform::LoadLeI32(packed + 4);
 }
 
 std::int32_t PackedDibHeight(const std::uint8_t* packed)
 {
-    return LoadI32(packed + 8);
+    return platform::LoadLeI32(packed + 8);
 }
 
 } // namespace image

@@ -1,6 +1,6 @@
 #include "image/PngToBmp.h"
 
-#include "image/ByteOrder.h"
+#include "platform/ByteOrder.h"
 #include "image/PathParts.h"
 #include "image/UniqueFile.h"
 #include "platform/Console.h"
@@ -24,17 +24,17 @@ bool HasExtension(std::u16string_view path, std::u16string_view expected)
 
 bool WritePackedDib(std::FILE* file, const std::uint8_t* packed)
 {
-    const std::uint32_t used = LoadU32(packed + 32);
-    const std::uint32_t bitCount = LoadU16(packed + 14);
+    const std::uint32_t used = platform::LoadLe32(packed + 32);
+    const std::uint32_t bitCount = platform::LoadLe16(packed + 14);
     std::uint32_t colors = used;
     if (colors == 0 && bitCount < 16) {
         colors = 1u << bitCount;
     }
     std::uint8_t fileHeader[14] = {};
-    StoreU16(fileHeader, 0x4D42);
-    StoreU32(fileHeader + 10, 54 + 4 * colors);
-    const std::size_t width = static_cast<std::uint32_t>(LoadI32(packed + 4));
-    const std::size_t height = static_cast<std::uint32_t>(LoadI32(packed + 8));
+    platform::StoreLe16(fileHeader, 0x4D42);
+    platform::StoreLe32(fileHeader + 10, 54 + 4 * colors);
+    const std::size_t width = static_cast<std::uint32_t>(platform::LoadLeI32(packed + 4));
+    const std::size_t height = static_cast<std::uint32_t>(platform::LoadLeI32(packed + 8));
     const std::size_t size = 40 + 4 * static_cast<std::size_t>(colors) + (bitCount / 8 * width + 3) / 4 * 4 * height;
     const std::uint8_t trailer = 0;
     return std::fwrite(fileHeader, 1, sizeof fileHeader, file) == sizeof fileHeader &&

@@ -4,7 +4,7 @@
 // writes are final, so code that knows the concrete stream calls them directly.
 #pragma once
 
-#include "script/ByteOrder.h"
+#include "platform/ByteOrder.h"
 #include "script/ZVStream.h"
 
 #include <cstddef>
@@ -29,19 +29,19 @@ public:
 
     int WriteDouble(double value) final
     {
-        StoreDoubleLE(Sink().Grab(8), value);
+        platform::StoreLeDouble(Sink().Grab(8), value);
         return 8;
     }
 
     int WriteFloat(float value) final
     {
-        StoreFloatLE(Sink().Grab(4), value);
+        platform::StoreLeFloat(Sink().Grab(4), value);
         return 4;
     }
 
     int WriteUInt32(std::uint32_t value) final
     {
-        StoreLE32(Sink().Grab(4), value);
+        platform::StoreLe32(Sink().Grab(4), value);
         return 4;
     }
 
@@ -49,7 +49,7 @@ public:
 
     int WriteUInt16(std::uint16_t value) final
     {
-        StoreLE16(Sink().Grab(2), value);
+        platform::StoreLe16(Sink().Grab(2), value);
         return 2;
     }
 
@@ -71,7 +71,7 @@ public:
     {
         const std::size_t count = StringCount(text, length);
         WriteUInt16(static_cast<std::uint16_t>(count));
-        WriteRun<2>(text, count, [](unsigned char* out, char16_t c) { StoreLE16(out, static_cast<std::uint16_t>(c)); });
+        WriteRun<2>(text, count, [](unsigned char* out, char16_t c) { platform::StoreLe16(out, static_cast<std::uint16_t>(c)); });
         return static_cast<int>(2 + 2 * count);
     }
 
@@ -89,12 +89,12 @@ public:
     // value, for the long arrays of mesh records.
     void WriteUInt16Run(const std::uint16_t* values, std::size_t count)
     {
-        WriteRun<2>(values, count, [](unsigned char* out, std::uint16_t v) { StoreLE16(out, v); });
+        WriteRun<2>(values, count, [](unsigned char* out, std::uint16_t v) { platform::StoreLe16(out, v); });
     }
 
     void WriteFloatRun(const float* values, std::size_t count)
     {
-        WriteRun<4>(values, count, [](unsigned char* out, float v) { StoreFloatLE(out, v); });
+        WriteRun<4>(values, count, [](unsigned char* out, float v) { platform::StoreLeFloat(out, v); });
     }
 
 private:

@@ -8,7 +8,8 @@
 
 namespace sk {
 
-// True and the size when the header can be read; false for anything else.
+// True and the size when the header can be read (image/ImageHeader.h); false
+// for anything else, leaving width and height as they were.
 bool ReadImageSize(const std::uint8_t* data, std::size_t size, std::int32_t& width, std::int32_t& height);
 
 // The file name of an image kept without one (embedded in a JSON model, say):

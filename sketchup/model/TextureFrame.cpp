@@ -8,15 +8,16 @@ namespace sk {
 
 void DefaultTextureAxes(Point3 normal, Point3& xAxis, Point3& yAxis)
 {
-    const double horizontal = std::hypot(normal.x, normal.y);
-    if (horizontal < 1e-9) {
+    const double length = Length(normal);
+    const Point3 m = length > 0.0 ? normal * (1.0 / length) : Point3{0, 0, 1};
+    if (std::hypot(m.x, m.y) < kVerticalTilt) {
         xAxis = {1, 0, 0};
-        yAxis = {0, normal.z > 0.0 ? 1.0 : -1.0, 0};
+        yAxis = {0, m.z > 0.0 ? 1.0 : -1.0, 0};
         return;
     }
-    // z x n = (-n.y, n.x, 0)
-    xAxis = {-normal.y / horizontal, normal.x / horizontal, 0.0};
-    yAxis = Cross(normal, xAxis);
+    const Point3 x = Cross({0, 0, 1}, m);
+    xAxis = x * (1.0 / Length(x));
+    yAxis = Cross(m, xAxis);
 }
 
 TextureMap DefaultTextureMap(Point3 normal, double tileWidth, double tileHeight)

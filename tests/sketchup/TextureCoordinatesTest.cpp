@@ -39,6 +39,33 @@ TEST(TextureFrame, DefaultAxes)
     }
 }
 
+// Around the tilt below which a face counts as level, both sides of it and
+// both facings. A normal leaning towards +y turns the frame half round once
+// it counts as leaning; the rule looks at the unit normal, whatever the length.
+TEST(TextureFrame, NearlyLevelFacesKeepTheModelAxesBelowTheThreshold)
+{
+    struct Case {
+        double tilt;
+        double z;  // facing
+        double length;
+        bool level;
+    };
+    const Case cases[] = {
+        {0.0, 1, 1, true},        {1e-12, 1, 1, true},       {1.0006e-12, 1, 1, true},
+        {7.62e-11, 1, 1, true},   {7.62e-11, -1, 1, true},   {7.62e-11, 1, 1000, true},
+        {0.99e-9, 1, 1, true},    {0.99e-9, -1, 1, true},    {1.01e-9, 1, 1, false},
+        {1.01e-9, -1, 1, false},  {1e-8, 1, 1000, false},    {1e-6, -1, 1, false},
+    };
+    for (const Case& c : cases) {
+        sk::Point3 x;
+        sk::Point3 y;
+        sk::DefaultTextureAxes(sk::Point3{0, c.tilt, c.z} * c.length, x, y);
+        const double side = c.level ? 1.0 : -1.0;
+        EXPECT_NEAR(sk::Length(x - sk::Point3{side, 0, 0}), 0.0, 1e-12) << c.tilt << " " << c.z;
+        EXPECT_NEAR(sk::Length(y - sk::Point3{0, side * c.z, 0}), 0.0, 1e-6) << c.tilt << " " << c.z;
+    }
+}
+
 TEST(TextureFrame, DividesByTileSize)
 {
     const auto map = sk::DefaultTextureMap({0, 0, 1}, 10, 20);

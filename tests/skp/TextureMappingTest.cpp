@@ -1,6 +1,6 @@
-// Transforms, texture placement maths, strings and image sizes on small inputs.
+// Transforms, texture placement maths and strings on small inputs.
+#include "sketchup/model/TextureFrame.h"
 #include "sketchup/read/skp/ByteCursor.h"
-#include "sketchup/read/skp/ImageSize.h"
 #include "sketchup/read/skp/MfcString.h"
 #include "sketchup/read/skp/TextureMapping.h"
 
@@ -119,6 +119,21 @@ TEST(SkpPlacement, SmallButInvertibleMatrixIsKept)
     EXPECT_FALSE(skipped.Any());
 }
 
+TEST(SkpPlacement, DefaultProjectionIsTheModelsFrame)
+{
+    // Stored placements and sides without one must agree on the frame, also
+    // for faces that lean too little to count.
+    const sk::Point3 normals[] = {{0, 0, 1}, {0, 7.62e-11, 1}, {0, 1e-6, -1}, {0.6, 0, 0.8}, {0, -1, 0}};
+    for (const sk::Point3& n : normals) {
+        auto placed = sk::skp::DefaultPlacement(n, 10, 20);
+        ASSERT_TRUE(placed);
+        const sk::TextureMap model = sk::DefaultTextureMap(n, 10, 20);
+        for (std::size_t i = 0; i < 12; ++i) {
+            EXPECT_NEAR(placed->map[i], model[i], 1e-15) << n.y << " " << i;
+        }
+    }
+}
+
 std::u16string ReadString(const std::vector<std::uint8_t>& bytes)
 {
     sk::skp::ByteCursor in(bytes.data(), bytes.size());
@@ -157,23 +172,6 @@ TEST(SkpByteCursor, CountsBeyondTheBytesLeftAreRefused)
     bytes[0] = 4;
     sk::skp::ByteCursor over(bytes.data(), bytes.size());
     EXPECT_THROW(over.count(2, "item"), SkpError);
-}
-
-TEST(SkpImageSize, PngJpegAndDamagedHeaders)
-{
-    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                     0, 0, 1, 0, 0, 0, 0, 64};
-    auto size = sk::skp::SniffImageSize(png.data(), png.size());
-    EXPECT_EQ(size.width, 256);
-    EXPECT_EQ(size.height, 64);
-    std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0, 0xFF, 0xC0, 0, 11, 8, 0, 32, 0, 48, 3};
-    size = sk::skp::SniffImageSize(jpeg.data(), jpeg.size());
-    EXPECT_EQ(size.width, 48);
-    EXPECT_EQ(size.height, 32);
-    jpeg.resize(15);
-    EXPECT_EQ(sk::skp::SniffImageSize(jpeg.data(), jpeg.size()).width, 0);
-    png[16] = 0x7F;  // absurd width
-    EXPECT_EQ(sk::skp::SniffImageSize(png.data(), png.size()).width, 0);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // left first and throws SkpError naming the offset when they run short.
 #pragma once
 
-#include "sketchup/model/ByteOrder.h"
+#include "platform/ByteOrder.h"
 #include "sketchup/read/skp/SkpError.h"
 
 #include <bit>
@@ -54,33 +54,33 @@ public:
     std::uint16_t u16()
     {
         need(2, "u16");
-        std::uint16_t v = LoadLe16(data_ + pos_);
+        std::uint16_t v = platform::LoadLe16(data_ + pos_);
         pos_ += 2;
         return v;
     }
     std::uint16_t peekU16() const
     {
         need(2, "u16");
-        return LoadLe16(data_ + pos_);
+        return platform::LoadLe16(data_ + pos_);
     }
     std::uint32_t u32()
     {
         need(4, "u32");
-        std::uint32_t v = LoadLe32(data_ + pos_);
+        std::uint32_t v = platform::LoadLe32(data_ + pos_);
         pos_ += 4;
         return v;
     }
     std::uint64_t uN(std::size_t n)  // 1..8 bytes
     {
         need(n, "integer");
-        std::uint64_t v = LoadLe(data_ + pos_, n);
+        std::uint64_t v = platform::LoadLe(data_ + pos_, n);
         pos_ += n;
         return v;
     }
     double f64()
     {
         need(8, "double");
-        auto v = std::bit_cast<double>(LoadLe(data_ + pos_, 8));
+        auto v = std::bit_cast<double>(platform::LoadLe(data_ + pos_, 8));
         pos_ += 8;
         return v;
     }

@@ -2,7 +2,7 @@
 // blocks every entity starts with, and the walk over the model section.
 #include "sketchup/read/skp/LegacyWalker.h"
 
-#include "sketchup/model/ByteOrder.h"
+#include "platform/ByteOrder.h"
 #include "sketchup/model/ModelLimits.h"
 #include "sketchup/read/skp/LegacyReader.h"
 #include "sketchup/read/skp/MfcString.h"
@@ -329,7 +329,7 @@ bool LegacyWalker::PlausibleTagAt(std::size_t pos) const
     if (pos + 2 > in_.size()) {
         return false;
     }
-    std::uint16_t tag = LoadLe16(in_.data() + pos);
+    std::uint16_t tag = platform::LoadLe16(in_.data() + pos);
     if (tag == 0) {
         return true;
     }

@@ -2,7 +2,7 @@
 // groups, images, and the thumbnails that close a definition.
 #include "sketchup/read/skp/LegacyWalker.h"
 
-#include "sketchup/model/ByteOrder.h"
+#include "platform/ByteOrder.h"
 #include "sketchup/read/skp/MfcString.h"
 #include "sketchup/read/skp/SkpError.h"
 
@@ -96,13 +96,13 @@ void LegacyWalker::SeekThumbnail(std::size_t at)
             return;
         }
         if (classIndex) {
-            std::uint16_t tag = LoadLe16(d + p);
+            std::uint16_t tag = platform::LoadLe16(d + p);
             if (*classIndex < 0x7FFF && tag == (0x8000 | *classIndex)) {
                 in_.seek(p);
                 return;
             }
             if (*classIndex >= 0x7FFF && tag == 0x7FFF && p + 6 <= in_.size()) {
-                std::uint32_t v = LoadLe32(d + p + 2);
+                std::uint32_t v = platform::LoadLe32(d + p + 2);
                 if (v == (0x80000000u | *classIndex)) {
                     in_.seek(p);
                     return;

@@ -2,8 +2,8 @@
 // and the texture placement of a face (CFaceTextureCoords).
 #include "sketchup/read/skp/LegacyWalker.h"
 
+#include "sketchup/model/ImageInfo.h"
 #include "sketchup/model/ModelLimits.h"
-#include "sketchup/read/skp/ImageSize.h"
 #include "sketchup/read/skp/MfcString.h"
 #include "sketchup/read/skp/SkpError.h"
 
@@ -87,8 +87,9 @@ std::int32_t LegacyWalker::ReadDib(std::size_t at)
     in_.need(length, "CDib image");
     DibRec rec{in_.pos(), length, true};
     if (format != 1 && format != 4) {
-        PixelSize px = SniffImageSize(in_.here(), length);
-        rec.usable = px.width > 0 && px.height > 0;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        rec.usable = ReadImageSize(in_.here(), length, width, height);
     }
     dibs_.push_back(rec);
     in_.skip(length);

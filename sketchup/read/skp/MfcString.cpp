@@ -1,6 +1,6 @@
 #include "sketchup/read/skp/MfcString.h"
 
-#include "sketchup/model/ByteOrder.h"
+#include "platform/ByteOrder.h"
 
 namespace sk::skp {
 
@@ -41,7 +41,7 @@ std::u16string ReadMfcString(ByteCursor& in)
     std::u16string text(length, u'\0');
     const std::uint8_t* p = in.here();
     for (std::size_t i = 0; i < length; ++i) {
-        text[i] = static_cast<char16_t>(LoadLe16(p + 2 * i));
+        text[i] = static_cast<char16_t>(platform::LoadLe16(p + 2 * i));
     }
     in.skip(2 * length);
     return text;

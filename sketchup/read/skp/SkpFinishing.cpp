@@ -1,7 +1,7 @@
 #include "sketchup/read/skp/SkpFinishing.h"
 
+#include "sketchup/model/ImageInfo.h"
 #include "sketchup/model/ModelValidation.h"
-#include "sketchup/read/skp/ImageSize.h"
 
 #include <utility>
 
@@ -37,9 +37,9 @@ bool FinishModel(RawModel&& raw, Model& model, std::string& invalid, SkpCounts* 
     for (Material& material : raw.materials) {
         if (material.texture) {
             Texture& texture = *material.texture;
-            const PixelSize px = SniffImageSize(texture.image.data(), texture.image.size());
-            texture.pixelWidth = px.width;
-            texture.pixelHeight = px.height;
+            texture.pixelWidth = 0;
+            texture.pixelHeight = 0;
+            ReadImageSize(texture.image.data(), texture.image.size(), texture.pixelWidth, texture.pixelHeight);
         }
     }
     if (raw.layers.empty()) {

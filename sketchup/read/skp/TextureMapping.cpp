@@ -1,38 +1,12 @@
 #include "sketchup/read/skp/TextureMapping.h"
 
+#include "sketchup/model/TextureFrame.h"
+#include "sketchup/model/Vector3.h"
 #include "sketchup/read/skp/SkpError.h"
 
 #include <cmath>
 
 namespace sk::skp {
-namespace {
-
-Point3 Cross(const Point3& a, const Point3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-double Length(const Point3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
-
-Point3 Scaled(const Point3& a, double k) { return {a.x * k, a.y * k, a.z * k}; }
-
-// The plane frame SketchUp projects textures in: x along Z x m, y = m x x;
-// a normal along Z keeps the world axes (y flipped for a downward normal).
-void PlaneBasis(const Point3& normal, Point3& xr, Point3& yr)
-{
-    double len = Length(normal);
-    Point3 m = len > 0 ? Scaled(normal, 1.0 / len) : Point3{0, 0, 1};
-    if (std::abs(m.x) < 1e-12 && std::abs(m.y) < 1e-12) {
-        xr = {1, 0, 0};
-        yr = {0, m.z > 0 ? 1.0 : -1.0, 0};
-        return;
-    }
-    Point3 x = Cross({0, 0, 1}, m);
-    xr = Scaled(x, 1.0 / Length(x));
-    yr = Cross(m, xr);
-}
-
-} // namespace
 
 std::optional<TexturePlacement> MakePlacement(const SideMapping& side, const Point3& normal, double tileWidth,
                                               double tileHeight, SkipCounts& skipped)
@@ -50,7 +24,7 @@ std::optional<TexturePlacement> MakePlacement(const SideMapping& side, const Poi
         reference = side.projection;
     }
     Point3 xr, yr;
-    PlaneBasis(reference, xr, yr);
+    DefaultTextureAxes(reference, xr, yr);
 
     // A = M^-1, the stored matrix taking texture to plane coordinates.
     std::array<double, 9> a = {1, 0, 0, 0, 1, 0, 0, 0, 1};
