@@ -1,62 +1,30 @@
-#include "platform/NativePath.h"
+// A byte 0x80-0xFF that is not part of UTF-8 travels as the lone surrogate
+// U+DC80-U+DCFF and comes back as the same byte.
+#include "platform/ForeignUnits.h"
 
-#include "platform/Utf.h"
-
-namespace platform {
+namespace platform::detail {
 
 namespace {
 
 constexpr char16_t kCarriedByteBase = 0xDC00;
 
-bool IsCarriedByte(char16_t unit)
-{
-    return unit >= kCarriedByteBase + 0x80 && unit <= kCarriedByteBase + 0xFF;
-}
-
 } // namespace
 
-std::u16string FromNativePath(std::string_view bytes)
+bool TakeForeignBytes(std::string_view bytes, std::size_t& pos, std::u16string& path)
 {
-    std::u16string path;
-    path.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        if (const std::optional<char32_t> c = NextUtf8(bytes, i)) {
-            AppendUtf16(path, *c);
-        } else {
-            path += static_cast<char16_t>(kCarriedByteBase + static_cast<unsigned char>(bytes[i]));
-            ++i;
-        }
-    }
-    return path;
+    path += static_cast<char16_t>(kCarriedByteBase + static_cast<unsigned char>(bytes[pos++]));
+    return true;
 }
 
-std::optional<std::string> ToNativePath(std::u16string_view path)
+bool PutForeignUnit(std::u16string_view path, std::size_t& pos, std::string& bytes)
 {
-    std::string bytes;
-    bytes.reserve(path.size());
-    bool carried = false;
-    std::size_t i = 0;
-    while (i < path.size()) {
-        if (path[i] == u'\0') {
-            return std::nullopt;
-        }
-        if (const std::optional<char32_t> c = NextUtf16(path, i)) {
-            AppendUtf8(bytes, *c);
-        } else if (IsCarriedByte(path[i])) {
-            bytes += static_cast<char>(path[i] - kCarriedByteBase);
-            carried = true;
-            ++i;
-        } else {
-            return std::nullopt;
-        }
+    const char16_t unit = path[pos];
+    if (unit < kCarriedByteBase + 0x80 || unit > kCarriedByteBase + 0xFF) {
+        return false;
     }
-    // Carried bytes that together read as UTF-8 name the file whose path
-    // holds those characters instead.
-    if (bytes.empty() || (carried && FromNativePath(bytes) != path)) {
-        return std::nullopt;
-    }
-    return bytes;
+    bytes += static_cast<char>(unit - kCarriedByteBase);
+    ++pos;
+    return true;
 }
 
-} // namespace platform
+} // namespace platform::detail
