@@ -1,54 +1,44 @@
-#include "platform/ContainedPath.h"
+// realpath follows every link and names the file reached.
+#include "platform/ContainedPathNative.h"
 
 #include "platform/NativePath.h"
 
 #include <cstdlib>
 #include <memory>
 
-namespace platform {
+namespace platform::detail {
 
-namespace {
-
-std::optional<std::string> RealPath(const std::string& path)
+std::optional<std::u16string> FinalPath(std::u16string_view path)
 {
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+    const std::optional<std::string> native = ToNativePath(path);
+    if (!native) {
+        return std::nullopt;
+    }
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(native->c_str(), nullptr), &std::free);
     if (!resolved) {
         return std::nullopt;
     }
-    return std::string(resolved.get());
+    return FromNativePath(resolved.get());
 }
 
-} // namespace
-
-ContainedPath ResolveInside(std::u16string_view folder, std::u16string_view relative)
+bool SamePathText(std::u16string_view a, std::u16string_view b)
 {
-    ContainedPath result;
-    std::u16string base = folder.empty() ? std::u16string(u".") : std::u16string(folder);
-    const std::optional<std::string> nativeBase = ToNativePath(base);
-    const auto root = nativeBase ? RealPath(*nativeBase) : std::nullopt;
-    if (!root || relative.empty()) {
-        return result;
-    }
-    if (base.back() != u'/') {
-        base += u'/';
-    }
-    const std::optional<std::string> nativePath = ToNativePath(base + std::u16string(relative));
-    const auto target = nativePath ? RealPath(*nativePath) : std::nullopt;
-    if (!target) {
-        return result;
-    }
-    if (*target == *root) {
-        return result;
-    }
-    // "/" as the root holds everything; any other root only what follows it and a slash.
-    const std::string prefix = root->back() == '/' ? *root : *root + '/';
-    if (target->size() <= prefix.size() || target->compare(0, prefix.size(), prefix) != 0) {
-        result.where = Containment::Outside;
-        return result;
-    }
-    result.where = Containment::Inside;
-    result.path = FromNativePath(*target);
-    return result;
+    return a == b;
 }
 
-} // namespace platform
+bool IsPathSeparator(char16_t c)
+{
+    return c == u'/';
+}
+
+char16_t PathSeparator()
+{
+    return u'/';
+}
+
+std::u16string ShownPath(std::u16string resolved)
+{
+    return resolved;
+}
+
+} // namespace platform::detail
