@@ -2,6 +2,7 @@
 
 #include "platform/FileSystemNative.h"
 #include "platform/NativePath.h"
+#include "platform/posix/Descriptors.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -53,13 +54,7 @@ std::FILE* OpenRegularFile(std::u16string_view path, bool* notRegular)
         }
         return nullptr;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    std::FILE* file = nullptr;
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || !(file = ::fdopen(fd, "rb"))) {
-        ::close(fd);
-        return nullptr;
-    }
-    return file;
+    return posix::BlockingStream(fd, "rb");
 }
 
 bool FileExists(std::u16string_view path)

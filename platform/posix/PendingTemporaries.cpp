@@ -1,46 +1,22 @@
-#include "platform/PendingTemporaries.h"
+// SIGTERM and SIGINT remove the files, then end the process as the signal
+// would have.
+#include "platform/PendingTemporariesNative.h"
 
-#include <atomic>
 #include <csignal>
-#include <cstring>
-#include <fcntl.h>
-#include <mutex>
-#include <unistd.h>
+#include <iterator>
+#include <pthread.h>
 
-namespace platform {
+namespace platform::detail {
 
 namespace {
 
-constexpr int kSlots = 64;
-constexpr std::size_t kNameBytes = 64;
-
-// A slot is written only while it is Filling and read by the handler only
-// after it took it from Live, so the handler never sees a half-written name
-// and a slot it reads is not refilled under it.
-enum SlotState : int { kFree, kFilling, kLive, kRemoving };
-
-struct Slot {
-    std::atomic<int> state{kFree};
-    int folder = -1;
-    char name[kNameBytes] = {};
-};
-
-Slot g_slots[kSlots];
-
 constexpr int kSignals[] = {SIGTERM, SIGINT};
 
-std::mutex g_installMutex;
-int g_live = 0;                   // remembered files, under g_installMutex
 bool g_installed[std::size(kSignals)] = {};
 
-void RemoveTemporaries(int signal)
+void OnSignal(int signal)
 {
-    for (Slot& slot : g_slots) {
-        int expected = kLive;
-        if (slot.state.compare_exchange_strong(expected, kRemoving, std::memory_order_acquire)) {
-            ::unlinkat(slot.folder, slot.name, 0);
-        }
-    }
+    RemovePendingTemporaries();
     // Die as the signal would have made us die.
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
@@ -55,11 +31,13 @@ void RemoveTemporaries(int signal)
 
 bool IsOurs(const struct sigaction& action)
 {
-    return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == RemoveTemporaries;
+    return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == OnSignal;
 }
 
+} // namespace
+
 // Installs the handler where the disposition is the default one.
-void Install()
+void WatchInterruptions()
 {
     for (std::size_t i = 0; i < std::size(kSignals); ++i) {
         struct sigaction current {};
@@ -68,7 +46,7 @@ void Install()
             continue;
         }
         struct sigaction handler {};
-        handler.sa_handler = RemoveTemporaries;
+        handler.sa_handler = OnSignal;
         sigemptyset(&handler.sa_mask);
         for (int other : kSignals) {
             sigaddset(&handler.sa_mask, other);
@@ -78,7 +56,7 @@ void Install()
 }
 
 // Puts back the default disposition, unless someone has changed it since.
-void Uninstall()
+void UnwatchInterruptions()
 {
     for (std::size_t i = 0; i < std::size(kSignals); ++i) {
         if (!g_installed[i]) {
@@ -95,42 +73,4 @@ void Uninstall()
     }
 }
 
-} // namespace
-
-int RememberTemporary(int folder, const char* name)
-{
-    if (std::strlen(name) >= kNameBytes) {
-        return -1;
-    }
-    for (int i = 0; i < kSlots; ++i) {
-        int expected = kFree;
-        if (g_slots[i].state.compare_exchange_strong(expected, kFilling, std::memory_order_acquire)) {
-            {
-                const std::lock_guard lock(g_installMutex);
-                if (g_live++ == 0) {
-                    Install();
-                }
-            }
-            g_slots[i].folder = folder;
-            std::strcpy(g_slots[i].name, name);
-            g_slots[i].state.store(kLive, std::memory_order_release);
-            return i;
-        }
-    }
-    return -1;
-}
-
-void ForgetTemporary(int slot)
-{
-    if (slot < 0 || slot >= kSlots) {
-        return;
-    }
-    int expected = kLive;
-    g_slots[slot].state.compare_exchange_strong(expected, kFree, std::memory_order_release);
-    const std::lock_guard lock(g_installMutex);
-    if (--g_live == 0) {
-        Uninstall();
-    }
-}
-
-} // namespace platform
+} // namespace platform::detail

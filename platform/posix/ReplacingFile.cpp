@@ -1,22 +1,35 @@
-#include "platform/ReplacingFile.h"
+// The temporary file is created and moved through a handle on the folder, so
+// that the folder stays the one the destination's links led to.
+#include "platform/ReplacingFileNative.h"
 
-#include "platform/FileCreation.h"
 #include "platform/NativePath.h"
-#include "platform/PendingTemporaries.h"
+#include "platform/posix/Descriptors.h"
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdint>
 #include <ctime>
 #include <fcntl.h>
-#include <optional>
-#include <string>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform {
+namespace platform::detail {
+
+struct ReplaceSite {
+    int folder = -1;
+    std::string folderPath;
+    std::string leaf; // the target's name in the folder
+    mode_t mode = 0666;
+    bool keepMode = false; // the bits are the replaced file's, which the umask would cut
+};
+
+void ReplaceSiteCloser::operator()(ReplaceSite* site) const
+{
+    if (site->folder >= 0) {
+        ::close(site->folder);
+    }
+    delete site;
+}
 
 namespace {
 
@@ -48,197 +61,103 @@ std::optional<std::string> FollowLinks(std::string path)
     return std::nullopt;
 }
 
-std::uint64_t RandomBits()
+// Writes into an existing device or FIFO as it is. A FIFO without a reader
+// fails at once instead of waiting for one.
+std::FILE* OpenDirectly(const std::string& path)
 {
-    std::uint64_t bits = 0;
-    if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) == sizeof bits) {
-        return bits;
-    }
-    // Without the system's random source: time, process and a counter, mixed.
-    static std::atomic<std::uint64_t> counter{0};
-    timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    bits = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
-           (static_cast<std::uint64_t>(::getpid()) << 40) ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
-    bits ^= bits >> 31;
-    bits *= 0xBF58476D1CE4E5B9ull;
-    return bits ^ (bits >> 29);
-}
-
-// Short, so that it fits wherever the destination's own name fits.
-std::string TemporaryName()
-{
-    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuv";
-    std::uint64_t bits = RandomBits();
-    std::string name = ".~trv";
-    for (int i = 0; i < 10; ++i, bits >>= 5) {
-        name += kDigits[bits & 31];
-    }
-    return name + ".tmp";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    return fd < 0 ? nullptr : posix::BlockingStream(fd, "wb");
 }
 
 } // namespace
 
-struct ReplacingFile::Native {
-    std::FILE* file = nullptr;
-    int folder = -1;       // where the destination is; -1 when writing directly
-    std::string leaf;      // the destination's name in it
-    std::string temporary; // the file written, in the same folder
-    std::string target;    // the destination's path, links followed
-    std::string folderPath;
-    bool replaces = false; // the destination exists
-    int slot = -1;
-
-    void DropTemporary()
-    {
-        if (!temporary.empty()) {
-            ::unlinkat(folder, temporary.c_str(), 0);
-        }
-        ForgetTemporary(slot);
-        slot = -1;
-        temporary.clear();
-    }
-
-    void CloseFolder()
-    {
-        if (folder >= 0) {
-            ::close(folder);
-            folder = -1;
-        }
-    }
-
-    // Writes into an existing device or FIFO as it is. A FIFO without a
-    // reader fails at once instead of waiting for one.
-    bool OpenDirectly(const std::string& path)
-    {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) {
-            return false;
-        }
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || !(file = ::fdopen(fd, "wb"))) {
-            ::close(fd);
-            return false;
-        }
-        return true;
-    }
-
-    // Creates the temporary file exclusively, under a name of its own, so
-    // that concurrent writers of one destination never share one.
-    bool OpenTemporary(mode_t mode, bool keepMode)
-    {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            temporary = TemporaryName();
-            // Watched before it exists, so no moment leaves it unwatched.
-            slot = RememberTemporary(folder, temporary.c_str());
-            const int fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-            if (fd < 0) {
-                const int error = errno;
-                ForgetTemporary(slot);
-                slot = -1;
-                temporary.clear();
-                if (error == EEXIST) {
-                    continue;
-                }
-                return false;
-            }
-            // Exactly the earlier file's bits, which the umask would have cut.
-            if (keepMode) {
-                ::fchmod(fd, mode);
-            }
-            if (!(file = ::fdopen(fd, "wb"))) {
-                ::close(fd);
-                DropTemporary();
-                return false;
-            }
-            TellFileCreation(FromNativePath(folderPath + "/" + temporary), FileRole::Temporary);
-            return true;
-        }
-        return false;
-    }
-
-    bool Open(std::u16string_view destination)
-    {
-        const auto path = ToNativePath(destination);
-        const auto target = path ? FollowLinks(*path) : std::nullopt;
-        if (!target) {
-            return false;
-        }
-        this->target = *target;
-        const std::size_t slash = target->find_last_of('/');
-        folderPath = slash == std::string::npos ? "." : slash == 0 ? "/" : target->substr(0, slash);
-        leaf = slash == std::string::npos ? *target : target->substr(slash + 1);
-        if (leaf.empty()) {
-            return false;
-        }
-        struct stat st {};
-        const bool exists = ::stat(target->c_str(), &st) == 0;
-        if ((!exists && errno != ENOENT) || (exists && S_ISDIR(st.st_mode))) {
-            return false;
-        }
-        if (exists && !S_ISREG(st.st_mode)) {
-            return OpenDirectly(*target);
-        }
-        replaces = exists;
-        folder = ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (folder < 0) {
-            return false;
-        }
-        if (!(exists ? OpenTemporary(st.st_mode & 07777, true) : OpenTemporary(0666, false))) {
-            CloseFolder();
-            return false;
-        }
-        return true;
-    }
-};
-
-ReplacingFile::ReplacingFile(std::u16string_view destination) : m_native(std::make_unique<Native>())
+ReplacePlan PlanReplacement(std::u16string_view destination)
 {
-    m_native->Open(destination);
+    ReplacePlan plan;
+    const auto path = ToNativePath(destination);
+    const auto target = path ? FollowLinks(*path) : std::nullopt;
+    if (!target) {
+        return plan;
+    }
+    const std::size_t slash = target->find_last_of('/');
+    ReplaceSitePtr site(new ReplaceSite);
+    site->folderPath = slash == std::string::npos ? "." : slash == 0 ? "/" : target->substr(0, slash);
+    site->leaf = slash == std::string::npos ? *target : target->substr(slash + 1);
+    if (site->leaf.empty()) {
+        return plan;
+    }
+    struct stat st {};
+    const bool exists = ::stat(target->c_str(), &st) == 0;
+    if ((!exists && errno != ENOENT) || (exists && S_ISDIR(st.st_mode))) {
+        return plan;
+    }
+    if (exists && !S_ISREG(st.st_mode)) {
+        plan.direct = OpenDirectly(*target);
+        return plan;
+    }
+    site->folder = ::open(site->folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (site->folder < 0) {
+        return plan;
+    }
+    if (exists) {
+        site->mode = st.st_mode & 07777;
+        site->keepMode = true;
+    }
+    plan.site = std::move(site);
+    plan.target = FromNativePath(*target);
+    plan.replaces = exists;
+    return plan;
 }
 
-ReplacingFile::~ReplacingFile()
+Creation CreateTemporary(const ReplaceSite& site, const std::string& name, std::FILE*& file)
 {
-    Discard();
+    const int fd = ::openat(site.folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, site.mode);
+    if (fd < 0) {
+        return errno == EEXIST ? Creation::Taken : Creation::Failed;
+    }
+    if (site.keepMode) {
+        ::fchmod(fd, site.mode);
+    }
+    if (!(file = ::fdopen(fd, "wb"))) {
+        ::close(fd);
+        RemoveTemporary(site, name.c_str());
+        return Creation::Failed;
+    }
+    return Creation::Created;
 }
 
-std::FILE* ReplacingFile::Get() const
+std::u16string TemporaryPath(const ReplaceSite& site, const std::string& name)
 {
-    return m_native->file;
+    return FromNativePath(site.folderPath + "/" + name);
 }
 
-void ReplacingFile::Discard()
+void RemoveTemporary(const ReplaceSite& site, const char* name)
 {
-    Native& n = *m_native;
-    if (n.file) {
-        std::fclose(n.file);
-        n.file = nullptr;
-    }
-    n.DropTemporary();
-    n.CloseFolder();
+    ::unlinkat(site.folder, name, 0);
 }
 
-bool ReplacingFile::Commit(Sync sync)
+// A rename has no write-through form here; the file's own bytes were synced
+// before it.
+bool MoveIntoPlace(const ReplaceSite& site, const std::string& name, bool)
 {
-    Native& n = *m_native;
-    if (!n.file) {
-        return false;
-    }
-    bool ok = std::fflush(n.file) == 0 && !std::ferror(n.file);
-    if (ok && sync == Sync::Yes && !n.temporary.empty()) {
-        ok = ::fsync(::fileno(n.file)) == 0;
-    }
-    ok = std::fclose(n.file) == 0 && ok;
-    n.file = nullptr;
-    if (!n.temporary.empty() && ok) {
-        TellFileCreation(FromNativePath(n.target), n.replaces ? FileRole::Replaced : FileRole::Created);
-        ok = ::renameat(n.folder, n.temporary.c_str(), n.folder, n.leaf.c_str()) == 0;
-        if (ok) {
-            n.temporary.clear();
-        }
-    }
-    Discard();
-    return ok;
+    return ::renameat(site.folder, name.c_str(), site.folder, site.leaf.c_str()) == 0;
 }
 
-} // namespace platform
+std::optional<std::uint64_t> SystemRandomBits()
+{
+    std::uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != sizeof bits) {
+        return std::nullopt;
+    }
+    return bits;
+}
+
+std::uint64_t MomentBits()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
+           (static_cast<std::uint64_t>(::getpid()) << 40);
+}
+
+} // namespace platform::detail
