@@ -1,53 +1,34 @@
 #include "platform/ContainedPath.h"
 
-#include "platform/NativePath.h"
-
-#include <cstdlib>
-#include <memory>
+#include "platform/ContainedPathNative.h"
 
 namespace platform {
-
-namespace {
-
-std::optional<std::string> RealPath(const std::string& path)
-{
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
-    if (!resolved) {
-        return std::nullopt;
-    }
-    return std::string(resolved.get());
-}
-
-} // namespace
 
 ContainedPath ResolveInside(std::u16string_view folder, std::u16string_view relative)
 {
     ContainedPath result;
     std::u16string base = folder.empty() ? std::u16string(u".") : std::u16string(folder);
-    const std::optional<std::string> nativeBase = ToNativePath(base);
-    const auto root = nativeBase ? RealPath(*nativeBase) : std::nullopt;
+    const std::optional<std::u16string> root = detail::FinalPath(base);
     if (!root || relative.empty()) {
         return result;
     }
-    if (base.back() != u'/') {
-        base += u'/';
+    if (!detail::IsPathSeparator(base.back())) {
+        base += detail::PathSeparator();
     }
-    const std::optional<std::string> nativePath = ToNativePath(base + std::u16string(relative));
-    const auto target = nativePath ? RealPath(*nativePath) : std::nullopt;
-    if (!target) {
+    const std::optional<std::u16string> target = detail::FinalPath(base + std::u16string(relative));
+    if (!target || detail::SamePathText(*target, *root)) {
         return result;
     }
-    if (*target == *root) {
-        return result;
-    }
-    // "/" as the root holds everything; any other root only what follows it and a slash.
-    const std::string prefix = root->back() == '/' ? *root : *root + '/';
-    if (target->size() <= prefix.size() || target->compare(0, prefix.size(), prefix) != 0) {
+    // A root that ends in a separator ("/", a drive's "C:\") holds everything
+    // below it; any other only what follows it and a separator.
+    const std::u16string prefix = detail::IsPathSeparator(root->back()) ? *root : *root + detail::PathSeparator();
+    if (target->size() <= prefix.size() ||
+        !detail::SamePathText(std::u16string_view(*target).substr(0, prefix.size()), prefix)) {
         result.where = Containment::Outside;
         return result;
     }
     result.where = Containment::Inside;
-    result.path = FromNativePath(*target);
+    result.path = detail::ShownPath(*target);
     return result;
 }
 

@@ -1,5 +1,5 @@
-// What the shared part of FileSystem.cpp asks of the system; each platform's
-// file defines it beside its other file functions.
+// What FileSystem.cpp asks of the system; posix/FileSystem.cpp and
+// win/FileSystem.cpp define it beside their other file functions.
 #pragma once
 
 #include <string_view>

@@ -1,13 +1,9 @@
 #include "platform/IniFile.h"
 
 #include "platform/AsciiCase.h"
-#include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 
 #include <optional>
-#include <vector>
-
-#include <cstdio>
 
 namespace platform {
 
@@ -126,30 +122,5 @@ std::u16string FindIniValue(std::u16string_view text, std::u16string_view sectio
     const std::optional<std::u16string_view> value = FindRawValue(text, section, key);
     return Limited(value ? *value : defaultValue, bufferUnits);
 }
-
-// Windows: platform/win/IniFile.cpp.
-#if !defined(_WIN32)
-
-std::u16string ReadIniString(std::u16string_view iniPath, std::u16string_view section, std::u16string_view key,
-                             std::u16string_view defaultValue, std::size_t bufferUnits)
-{
-    const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(iniPath, kMaxIniFileBytes);
-    if (!bytes) {
-        return Limited(defaultValue, bufferUnits);
-    }
-    return FindIniValue(DecodeIniText(*bytes), section, key, defaultValue, bufferUnits);
-}
-
-bool IniFileTooLarge(std::u16string_view iniPath)
-{
-    std::FILE* file = OpenRegularFile(iniPath);
-    const std::optional<std::uint64_t> size = FileSize(file);
-    if (file) {
-        std::fclose(file);
-    }
-    return size && *size > kMaxIniFileBytes;
-}
-
-#endif
 
 } // namespace platform

@@ -6,6 +6,13 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
+// What is not a code point becomes U+FFFD, a unit or byte at a time.
+constexpr auto ReplaceInvalid = [](auto, std::size_t& pos, auto& out) {
+    AppendCodePoint(out, kReplacement);
+    ++pos;
+    return true;
+};
+
 } // namespace
 
 void AppendUtf8(std::string& out, char32_t c)
@@ -91,32 +98,14 @@ std::optional<char32_t> NextUtf8(std::string_view text, std::size_t& pos)
 std::string ToUtf8(std::u16string_view text)
 {
     std::string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (const std::optional<char32_t> c = NextUtf16(text, i)) {
-            AppendUtf8(out, *c);
-        } else {
-            AppendUtf8(out, kReplacement);
-            ++i;
-        }
-    }
+    ConvertText(text, out, ReplaceInvalid);
     return out;
 }
 
 std::u16string FromUtf8(std::string_view text)
 {
     std::u16string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (const std::optional<char32_t> c = NextUtf8(text, i)) {
-            AppendUtf16(out, *c);
-        } else {
-            AppendUtf16(out, kReplacement);
-            ++i;
-        }
-    }
+    ConvertText(text, out, ReplaceInvalid);
     return out;
 }
 

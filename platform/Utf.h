@@ -26,4 +26,41 @@ std::optional<char32_t> NextUtf16(std::u16string_view text, std::size_t& pos);
 void AppendUtf8(std::string& out, char32_t c);
 void AppendUtf16(std::u16string& out, char32_t c);
 
+// Both directions by one name, for the loop below.
+inline std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& pos)
+{
+    return NextUtf8(text, pos);
+}
+inline std::optional<char32_t> NextCodePoint(std::u16string_view text, std::size_t& pos)
+{
+    return NextUtf16(text, pos);
+}
+inline void AppendCodePoint(std::string& out, char32_t c)
+{
+    AppendUtf8(out, c);
+}
+inline void AppendCodePoint(std::u16string& out, char32_t c)
+{
+    AppendUtf16(out, c);
+}
+
+// The loop every conversion shares, UTF-8 to UTF-16 or back: each valid code
+// point converts, and `other(text, pos, out)` deals with what is not one at
+// text[pos], appending what stands for it and moving pos past it, or
+// answering false to refuse the whole text (ConvertText then answers false).
+template <typename Text, typename Out, typename Other>
+bool ConvertText(Text text, Out& out, Other other)
+{
+    out.reserve(out.size() + text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        if (const std::optional<char32_t> c = NextCodePoint(text, pos)) {
+            AppendCodePoint(out, *c);
+        } else if (!other(text, pos, out)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace platform

@@ -1,13 +1,16 @@
+// A Windows file name may hold a lone surrogate, which travels as its own
+// three bytes (the form UTF-8 itself does not allow) and comes back.
+#include "platform/ForeignUnits.h"
 #include "platform/NativePath.h"
 
-#include "platform/Utf.h"
+#include <optional>
 
 namespace platform {
 
+namespace detail {
+
 namespace {
 
-// The three-byte form of a lone surrogate at bytes[pos], which UTF-8 itself
-// does not allow but a Windows file name may hold.
 std::optional<char16_t> NextLoneSurrogate(std::string_view bytes, std::size_t& pos)
 {
     if (bytes.size() - pos < 3 || static_cast<unsigned char>(bytes[pos]) != 0xED) {
@@ -24,45 +27,27 @@ std::optional<char16_t> NextLoneSurrogate(std::string_view bytes, std::size_t& p
 
 } // namespace
 
-std::u16string FromNativePath(std::string_view bytes)
+bool TakeForeignBytes(std::string_view bytes, std::size_t& pos, std::u16string& path)
 {
-    std::u16string path;
-    path.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        if (const std::optional<char32_t> c = NextUtf8(bytes, i)) {
-            AppendUtf16(path, *c);
-        } else if (const std::optional<char16_t> unit = NextLoneSurrogate(bytes, i)) {
-            path += *unit;
-        } else {
-            path += u'\uFFFD';
-            ++i;
-        }
+    if (const std::optional<char16_t> unit = NextLoneSurrogate(bytes, pos)) {
+        path += *unit;
+    } else {
+        path += u'\uFFFD';
+        ++pos;
     }
-    return path;
+    return true;
 }
 
-std::optional<std::string> ToNativePath(std::u16string_view path)
+bool PutForeignUnit(std::u16string_view path, std::size_t& pos, std::string& bytes)
 {
-    if (path.empty() || path.find(u'\0') != std::u16string_view::npos) {
-        return std::nullopt;
-    }
-    std::string bytes;
-    bytes.reserve(path.size());
-    std::size_t i = 0;
-    while (i < path.size()) {
-        if (const std::optional<char32_t> c = NextUtf16(path, i)) {
-            AppendUtf8(bytes, *c);
-        } else {
-            // A lone surrogate keeps its own three bytes, so it comes back.
-            const char32_t unit = path[i++];
-            bytes += static_cast<char>(0xE0 | (unit >> 12));
-            bytes += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (unit & 0x3F));
-        }
-    }
-    return bytes;
+    const char32_t unit = path[pos++];
+    bytes += static_cast<char>(0xE0 | (unit >> 12));
+    bytes += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+    bytes += static_cast<char>(0x80 | (unit & 0x3F));
+    return true;
 }
+
+} // namespace detail
 
 std::optional<std::wstring> ToWidePath(std::u16string_view path)
 {

@@ -1,42 +1,29 @@
-#include "platform/PendingTemporaries.h"
+// The console handler runs on a thread of its own and only ever passes the
+// event on.
+#include "platform/PendingTemporariesNative.h"
 
 #include "platform/win/Windows.h"
 
 #include <mutex>
-#include <string>
 
-namespace platform {
+namespace platform::detail {
 
 namespace {
 
-constexpr int kSlots = 64;
-
-// The console handler runs on a thread of its own, so a lock is enough here;
-// it is never held while calling into the console.
-std::mutex g_slotsMutex;
-std::wstring g_paths[kSlots];
-bool g_used[kSlots] = {};
-
 std::once_flag g_installed;
 
-BOOL WINAPI RemoveTemporaries(DWORD event)
+BOOL WINAPI OnConsoleEvent(DWORD event)
 {
     switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT: {
-        const std::lock_guard lock(g_slotsMutex);
-        for (int i = 0; i < kSlots; ++i) {
-            // The writer's handle shares deletion: the name goes now, the
-            // file when the process ends.
-            if (g_used[i]) {
-                ::DeleteFileW(g_paths[i].c_str());
-            }
-        }
+    case CTRL_SHUTDOWN_EVENT:
+        // The writer's handle shares deletion: the name goes now, the file
+        // when the process ends.
+        RemovePendingTemporaries();
         break;
-    }
     default:
         break;
     }
@@ -45,31 +32,14 @@ BOOL WINAPI RemoveTemporaries(DWORD event)
 
 } // namespace
 
-int RememberTemporary(const wchar_t* path)
+// Stays installed: it does nothing while no file is remembered.
+void WatchInterruptions()
 {
-    if (!path) {
-        return -1;
-    }
-    std::call_once(g_installed, [] { ::SetConsoleCtrlHandler(RemoveTemporaries, TRUE); });
-    const std::lock_guard lock(g_slotsMutex);
-    for (int i = 0; i < kSlots; ++i) {
-        if (!g_used[i]) {
-            g_paths[i] = path;
-            g_used[i] = true;
-            return i;
-        }
-    }
-    return -1;
+    std::call_once(g_installed, [] { ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE); });
 }
 
-void ForgetTemporary(int slot)
+void UnwatchInterruptions()
 {
-    if (slot < 0 || slot >= kSlots) {
-        return;
-    }
-    const std::lock_guard lock(g_slotsMutex);
-    g_used[slot] = false;
-    g_paths[slot].clear();
 }
 
-} // namespace platform
+} // namespace platform::detail

@@ -465,16 +465,38 @@ pid_t StartSavingChild(const fs::path& target, const std::function<void()>& befo
     return started ? child : -1;
 }
 
+// More saves, committed or given up, than the table of pending temporaries
+// has places: each must give its place back.
+void SaveManyTimes(const fs::path& folder)
+{
+    for (int i = 0; i < 100; ++i) {
+        platform::ReplacingFile file(Utf16(folder / "other.bin"));
+        if (i % 2 == 0) {
+            file.Commit();
+        }
+    }
+}
+
 // SIGTERM or SIGINT during a save removes its temporary file, and the
 // process still dies of the signal.
 TEST(ReplacingFile, SignalDuringASaveRemovesItsTemporaryFile)
 {
-    for (const int signal : {SIGTERM, SIGINT}) {
+    const struct {
+        int signal;
+        bool savedBefore;
+    } cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGTERM, true}};
+    for (const auto [signal, savedBefore] : cases) {
         SCOPED_TRACE(signal);
+        SCOPED_TRACE(savedBefore ? "after many saves" : "first save");
         ScratchFolder scratch;
         const fs::path target = scratch.Path() / "out.bin";
         Write(target, "earlier");
-        const pid_t child = StartSavingChild(target, [] {});
+        ScratchFolder elsewhere;
+        const pid_t child = StartSavingChild(target, [&] {
+            if (savedBefore) {
+                SaveManyTimes(elsewhere.Path());
+            }
+        });
         ASSERT_GT(child, 0);
         EXPECT_EQ(Names(scratch.Path()).size(), 2u);
         ASSERT_EQ(::kill(child, signal), 0);
