@@ -1,6 +1,6 @@
 #include "batch/BatchReport.h"
 
-#include "frontend/ResultMeaning.h"
+#include "client/ResultMeaning.h"
 #include "platform/NativePath.h"
 #include "platform/ReplacingFile.h"
 #include "platform/Utf.h"

@@ -1,13 +1,17 @@
 #include "batch/Worker.h"
 
 #include "batch/WorkerProtocol.h"
-#include "frontend/K2XLoader.h"
+#include "client/K2XLoader.h"
 #include "platform/NativePath.h"
 #include "platform/Utf.h"
 
+#include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -124,22 +128,63 @@ void SetWorkerFileHook(WorkerFileHook hook)
     g_fileHook = hook;
 }
 
+namespace {
+
+constexpr std::string_view kModelOption = "model";
+constexpr std::string_view kBitmapsOption = "bitmaps";
+constexpr std::string_view kOutputOption = "output";
+constexpr std::string_view kPartsOption = "parts";
+constexpr std::string_view kInheritOption = "inherit";
+constexpr std::array<std::string_view, 5> kWorkerOptions = {kModelOption, kBitmapsOption, kOutputOption, kPartsOption,
+                                                            kInheritOption};
+
+std::string Named(std::string_view name, const std::string& value)
+{
+    return std::string(name) + '=' + value;
+}
+
+} // namespace
+
 std::vector<std::string> WorkerArguments(const WorkerTask& task)
 {
-    return {kWorkerFlag, task.model.string(), task.bitmapFolder.string(), task.output.string(), task.partsName,
-            task.inheritMaterials ? "1" : "0"};
+    return {kWorkerFlag,
+            Named(kModelOption, task.model.string()),
+            Named(kBitmapsOption, task.bitmapFolder.string()),
+            Named(kOutputOption, task.output.string()),
+            Named(kPartsOption, task.partsName),
+            Named(kInheritOption, task.inheritMaterials ? "1" : "0")};
 }
 
 bool ParseWorkerArguments(int argc, char** argv, WorkerTask& task)
 {
-    if (argc != 7 || std::strcmp(argv[1], kWorkerFlag) != 0) {
+    if (argc < 2 || std::strcmp(argv[1], kWorkerFlag) != 0) {
         return false;
     }
-    task.model = argv[2];
-    task.bitmapFolder = argv[3];
-    task.output = argv[4];
-    task.partsName = argv[5];
-    task.inheritMaterials = std::strcmp(argv[6], "1") == 0;
+    std::map<std::string_view, std::string_view> values;
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        const std::size_t equals = argument.find('=');
+        if (equals == std::string_view::npos) {
+            return false;
+        }
+        const std::string_view name = argument.substr(0, equals);
+        if (std::find(kWorkerOptions.begin(), kWorkerOptions.end(), name) == kWorkerOptions.end() ||
+            !values.emplace(name, argument.substr(equals + 1)).second) {
+            return false;
+        }
+    }
+    if (values.size() != kWorkerOptions.size()) {
+        return false;
+    }
+    const std::string_view inherit = values[kInheritOption];
+    if (inherit != "0" && inherit != "1") {
+        return false;
+    }
+    task.model = std::string(values[kModelOption]);
+    task.bitmapFolder = std::string(values[kBitmapsOption]);
+    task.output = std::string(values[kOutputOption]);
+    task.partsName = std::string(values[kPartsOption]);
+    task.inheritMaterials = inherit == "1";
     return true;
 }
 

@@ -18,7 +18,11 @@ struct WorkerTask {
     bool inheritMaterials = true;
 };
 
-// The worker's arguments after kWorkerFlag, and back.
+// The worker's command line: kWorkerFlag, then each field of the task once as
+// name=value, in any order ("model=", "bitmaps=", "output=", "parts=",
+// "inherit=0|1"). A value is everything after the first '=', so it may hold
+// any byte but NUL. Parsing refuses a line with a name missing, repeated or
+// unknown and leaves the task untouched then.
 std::vector<std::string> WorkerArguments(const WorkerTask& task);
 bool ParseWorkerArguments(int argc, char** argv, WorkerTask& task);
 

@@ -3,8 +3,8 @@
 // actions here.
 #pragma once
 
+#include "client/K2XLoader.h"
 #include "frontend/DialogResource.h"
-#include "frontend/K2XLoader.h"
 
 #include <string>
 #include <string_view>

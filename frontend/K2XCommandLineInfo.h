@@ -3,7 +3,7 @@
 // 3 output file, 4 root part name; later ones are counted but ignored.
 #pragma once
 
-#include "frontend/K2XParams.h"
+#include "client/K2XParams.h"
 
 #include <cstdint>
 #include <string>

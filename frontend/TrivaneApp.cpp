@@ -1,7 +1,7 @@
 #include "frontend/TrivaneApp.h"
 
+#include "client/ResultMeaning.h"
 #include "frontend/K2XCommandLineInfo.h"
-#include "frontend/ResultMeaning.h"
 #include "platform/Console.h"
 
 const char16_t kUsageText[] =

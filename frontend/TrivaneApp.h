@@ -3,7 +3,7 @@
 // the result as the exit code.
 #pragma once
 
-#include "frontend/K2XLoader.h"
+#include "client/K2XLoader.h"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 // loads GTK.
 #pragma once
 
-#include "frontend/K2XLoader.h"
+#include "client/K2XLoader.h"
 
 #define TRIVANE_GTK_EXPORT extern "C" __attribute__((visibility("default")))
 

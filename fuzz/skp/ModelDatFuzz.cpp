@@ -2,7 +2,7 @@
 // a real file's archive (its other entries kept, everything stored without
 // compression), so mutations reach the records instead of failing the
 // archive's checksums. The file is named by TRIVANE_SKP_SEED.
-#include "ModelChecks.h"
+#include "ModelReferences.h"
 
 #include "sketchup/read/skp/SkpHeader.h"
 #include "sketchup/read/skp/SkpReader.h"
@@ -163,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sk::Model model;
     std::string error;
     if (sk::skp::ReadSkp(file.data(), file.size(), model, error)) {
-        if (!skpfuzz::HoldsTogether(model)) {
+        if (!test_support::CheckReferences(model).empty()) {
             std::abort();
         }
     } else if (error.empty()) {

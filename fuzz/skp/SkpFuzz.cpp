@@ -1,6 +1,6 @@
 // libFuzzer harness of the .skp reader: any input must be read or refused
 // cleanly, and a model that is read must hold together.
-#include "ModelChecks.h"
+#include "ModelReferences.h"
 
 #include "sketchup/read/skp/SkpReader.h"
 
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sk::Model model;
     std::string error;
     if (sk::skp::ReadSkp(data, size, model, error)) {
-        if (!skpfuzz::HoldsTogether(model)) {
+        if (!test_support::CheckReferences(model).empty()) {
             std::abort();
         }
     } else if (error.empty()) {

@@ -5,6 +5,7 @@
 #include "ModelFolder.h"
 #include "ProgramRun.h"
 #include "ScratchFolder.h"
+#include "SharedFixtures.h"
 #include "TerminalRun.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ class MixedRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_folder = new ScratchFolder;
+        s_folder = new test_support::ScratchFolder;
         const fs::path in = s_folder->Path() / "in";
         AddExampleModel(in, "a.json");
         AddExampleModel(in / "sub", "b.json");
@@ -63,7 +64,7 @@ protected:
         AddExampleModel(in, "x-hook-hang.json");
         AddExampleModel(in, "x-hook-crash.json");
         // A real file whose textures are scaled, where the fixtures are present.
-        const fs::path textured = fs::path(TRIVANE_SHARED_DIR) / "fixtures" / "skp" / "testup_material_tests_v15.skp";
+        const fs::path textured = test_support::SharedFixture("skp/testup_material_tests_v15.skp");
         s_textured = fs::exists(textured);
         if (s_textured) {
             fs::copy_file(textured, in / "textured.skp");
@@ -91,13 +92,13 @@ protected:
         return none;
     }
 
-    static ScratchFolder* s_folder;
+    static test_support::ScratchFolder* s_folder;
     static ProgramOutput s_output;
     static json s_report;
     static bool s_textured;
 };
 
-ScratchFolder* MixedRun::s_folder = nullptr;
+test_support::ScratchFolder* MixedRun::s_folder = nullptr;
 ProgramOutput MixedRun::s_output;
 json MixedRun::s_report;
 bool MixedRun::s_textured = false;
@@ -216,14 +217,14 @@ TEST_F(MixedRun, ReportMatchesItsSchema)
 
 TEST(TrivconvRun, OneJobAndFourJobsWriteIdenticalFiles)
 {
-    ScratchFolder folder;
+    test_support::ScratchFolder folder;
     const fs::path in = folder.Path() / "in";
     for (const char* name : {"a.json", "b.json", "c.json", "sub/d.json"}) {
         AddExampleModel(in / fs::path(name).parent_path(), fs::path(name).filename().string());
     }
     AddDamagedModel(in, "e.skp");
     // The real files add textures of every kind where they are present.
-    const fs::path fixtures = fs::path(TRIVANE_SHARED_DIR) / "fixtures" / "skp";
+    const fs::path fixtures = test_support::SharedFixture("skp");
     if (fs::is_directory(fixtures)) {
         fs::copy(fixtures, in / "skp");
     }
@@ -242,7 +243,7 @@ TEST(TrivconvRun, OneJobAndFourJobsWriteIdenticalFiles)
 
 TEST(TrivconvRun, TempFolderTakesTheBitmapFoldersNamedByAbsolutePath)
 {
-    ScratchFolder folder;
+    test_support::ScratchFolder folder;
     AddExampleModel(folder.Path() / "in" / "sub", "a.json");
     const ProgramOutput output =
         RunProgram(TRIVCONV_PROGRAM, {"-q", "--temp", "bitmaps", "-o", "out", "in"}, folder.Path(), {});
@@ -261,7 +262,7 @@ TEST(TrivconvRun, TempFolderTakesTheBitmapFoldersNamedByAbsolutePath)
 
 TEST(TrivconvRun, OnATerminalOneLineShowsTheProgressInPlace)
 {
-    ScratchFolder folder;
+    test_support::ScratchFolder folder;
     AddExampleModel(folder.Path() / "in", "a.json");
     AddExampleModel(folder.Path() / "in", "b.json");
     AddDamagedModel(folder.Path() / "in", "c.skp");
@@ -288,7 +289,7 @@ TEST(TrivconvRun, OnATerminalOneLineShowsTheProgressInPlace)
 
 TEST(TrivconvRun, OffATerminalOnlyLinesAreWritten)
 {
-    ScratchFolder folder;
+    test_support::ScratchFolder folder;
     AddExampleModel(folder.Path() / "in", "a.json");
     AddDamagedModel(folder.Path() / "in", "b.skp");
     AddExampleModel(folder.Path() / "good", "c.json");
@@ -326,7 +327,7 @@ TEST(TrivconvRun, OffATerminalOnlyLinesAreWritten)
 // --timeout, instead of waiting for a writer.
 TEST(TrivconvRun, UsageErrorsEndWithTwoBeforeAnyConversion)
 {
-    ScratchFolder folder;
+    test_support::ScratchFolder folder;
     AddExampleModel(folder.Path() / "in", "a.json");
     AddExampleModel(folder.Path() / "twins", "t.json");
     fs::copy_file(folder.Path() / "twins" / "t.json", folder.Path() / "twins" / "t.skp");
@@ -367,7 +368,7 @@ TEST(TrivconvRun, UsageErrorsEndWithTwoBeforeAnyConversion)
 
 TEST(TrivconvRun, ATerminatedRunStopsItsWorkersAndRemovesTheirFiles)
 {
-    ScratchFolder folder;
+    test_support::ScratchFolder folder;
     AddExampleModel(folder.Path() / "in", "a.json");
     AddExampleModel(folder.Path() / "in", "x-hook-hang.json");
     const StartedProgram started =

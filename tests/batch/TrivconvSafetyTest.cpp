@@ -57,7 +57,7 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit)
 
 TEST(TrivconvSafety, AModelNamedByItsBareFileNameConvertsBesideIt)
 {
-    ScratchFolder folder;
+    test_support::ScratchFolder folder;
     AddExampleModel(folder.Path(), "model.json");
     const ProgramOutput output = RunProgram(TRIVCONV_PROGRAM, {"-q", "model.json"}, folder.Path(), {});
     EXPECT_EQ(output.exitStatus, 0) << output.err;
@@ -69,7 +69,7 @@ TEST(TrivconvSafety, AModelNamedByItsBareFileNameConvertsBesideIt)
 // or into a model's bitmap folder, end with 2 before anything is converted.
 TEST(TrivconvSafety, RunsThatWouldHarmTheirOwnFilesAreRefusedBeforeConverting)
 {
-    ScratchFolder folder;
+    test_support::ScratchFolder folder;
     AddExampleModel(folder.Path() / "lib", "a.json");
     AddExampleModel(folder.Path() / "lib" / "a_bitmaps", "x.json");
     AddExampleModel(folder.Path() / "plain", "m.json");
@@ -99,7 +99,7 @@ TEST(TrivconvSafety, RunsThatWouldHarmTheirOwnFilesAreRefusedBeforeConverting)
 // The report of an earlier run in a searched folder is not a model.
 TEST(TrivconvSafety, TheReportOfAnEarlierRunIsNotTakenForAModel)
 {
-    ScratchFolder folder;
+    test_support::ScratchFolder folder;
     AddExampleModel(folder.Path(), "a.json");
     for (int run = 0; run < 2; ++run) {
         const ProgramOutput output = RunProgram(TRIVCONV_PROGRAM, {"-q", "--report", "report.json", "."}, folder.Path(), {});
@@ -113,7 +113,7 @@ TEST(TrivconvSafety, TheReportOfAnEarlierRunIsNotTakenForAModel)
 
 TEST(TrivconvSafety, TimeoutsAreFinitePositiveSecondsAndHugeOnesMeanNoLimit)
 {
-    ScratchFolder folder;
+    test_support::ScratchFolder folder;
     AddExampleModel(folder.Path(), "a.json");
     for (const char* huge : {"9.3e9", "1e10", "1e300"}) {
         const ProgramOutput output = RunProgram(TRIVCONV_PROGRAM, {"-q", "--timeout", huge, "a.json"}, folder.Path(), {});
@@ -136,7 +136,7 @@ TEST(TrivconvSafety, TimeoutsAreFinitePositiveSecondsAndHugeOnesMeanNoLimit)
 // error and in the report.
 TEST(TrivconvSafety, LinkedFoldersAreFollowedAndWhatCannotBeSearchedFailsTheRun)
 {
-    ScratchFolder folder;
+    test_support::ScratchFolder folder;
     const fs::path in = folder.Path() / "in";
     AddExampleModel(in, "a.json");
     AddExampleModel(folder.Path() / "elsewhere", "b.json");
@@ -170,7 +170,7 @@ TEST(TrivconvSafety, LinkedFoldersAreFollowedAndWhatCannotBeSearchedFailsTheRun)
 // as an ordinary user there.
 TEST(TrivconvSafety, AFolderThatCannotBeReadFailsTheRun)
 {
-    ScratchFolder folder;
+    test_support::ScratchFolder folder;
     AddExampleModel(folder.Path() / "in", "a.json");
     AddExampleModel(folder.Path() / "in" / "locked", "b.json");
     fs::permissions(folder.Path(), fs::perms::all);
@@ -207,7 +207,7 @@ TEST(TrivconvSafety, AFolderThatCannotBeReadFailsTheRun)
 // while saving leaves no temporary file.
 TEST(TrivconvSafety, AFailedModelRemovesOnlyTheFilesItsWorkerWrote)
 {
-    ScratchFolder folder;
+    test_support::ScratchFolder folder;
     AddExampleModel(folder.Path() / "in", "x-hook-hang.json");
     AddExampleModel(folder.Path() / "killed", "y-hook-kill-saving.json");
     const StartedProgram started =
@@ -239,7 +239,7 @@ TEST(TrivconvSafety, AFailedModelRemovesOnlyTheFilesItsWorkerWrote)
 // instead of failing.
 TEST(TrivconvSafety, ShortOfDescriptorsModelsWaitForWorkersToEnd)
 {
-    ScratchFolder folder;
+    test_support::ScratchFolder folder;
     for (int i = 0; i < 40; ++i) {
         AddExampleModel(folder.Path() / "in", "m" + std::to_string(i) + ".json");
     }
@@ -256,7 +256,7 @@ TEST(TrivconvSafety, ShortOfDescriptorsModelsWaitForWorkersToEnd)
 // interrupted, not crashed.
 TEST(TrivconvSafety, CtrlCToTheProcessGroupInterruptsWithoutCrashes)
 {
-    ScratchFolder folder;
+    test_support::ScratchFolder folder;
     AddExampleModel(folder.Path() / "in", "a.json");
     AddExampleModel(folder.Path() / "in", "x-hook-hang.json");
     // setsid makes trivconv lead a process group of its own, as a shell does.
@@ -276,7 +276,7 @@ TEST(TrivconvSafety, CtrlCToTheProcessGroupInterruptsWithoutCrashes)
 // folder.
 TEST(TrivconvSafety, NamesAreShownEscapedAndLongOnesGetAShorterBitmapFolder)
 {
-    ScratchFolder folder;
+    test_support::ScratchFolder folder;
     AddExampleModel(folder.Path() / "in", "evil\x1b[2J\x07.json");
     const std::string longStem(248, 'l');
     AddExampleModel(folder.Path() / "in", longStem + ".json");

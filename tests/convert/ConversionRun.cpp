@@ -5,8 +5,6 @@
 #include "platform/Utf.h"
 #include "sketchup/tools/ModelJsonWriter.h"
 
-#include "FreshFolder.h"
-
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -22,17 +20,6 @@
 #endif
 
 namespace convert_test {
-
-ConversionRun::ConversionRun()
-{
-    m_folder = test_support::MakeFreshFolder("trivane-convert-");
-}
-
-ConversionRun::~ConversionRun()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(m_folder, ignored);
-}
 
 std::string TextureMessage()
 {
@@ -57,18 +44,18 @@ std::string TextureMessage()
 
 std::u16string ConversionRun::TempFolder() const
 {
-    return platform::FromUtf8(m_folder.string()) + u"/";
+    return platform::FromUtf8(Folder().string()) + u"/";
 }
 
 std::u16string ConversionRun::PathOf(const std::string& name) const
 {
-    return platform::FromUtf8((m_folder / name).string());
+    return platform::FromUtf8((Folder() / name).string());
 }
 
 std::u16string ConversionRun::WriteModel(const sk::Model& model, const std::string& name) const
 {
     std::string error;
-    const std::string path = (m_folder / name).string();
+    const std::string path = (Folder() / name).string();
     if (!sk::WriteModelJsonFile(model, path, {}, error)) {
         ADD_FAILURE() << "cannot write the model file: " << error;
     }
@@ -93,7 +80,7 @@ std::int32_t ConversionRun::ConvertFile(const std::u16string& modelPath, const c
 
 std::vector<std::uint8_t> ConversionRun::Output() const
 {
-    std::ifstream in(m_folder / "out.zvs", std::ios::binary);
+    std::ifstream in(Folder() / "out.zvs", std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -101,7 +88,7 @@ zvs::File ConversionRun::Read() const
 {
     zvs::File file;
     std::string error;
-    EXPECT_TRUE(zvs::ReadZvsFile((m_folder / "out.zvs").string(), file, &error)) << error;
+    EXPECT_TRUE(zvs::ReadZvsFile((Folder() / "out.zvs").string(), file, &error)) << error;
     return file;
 }
 

@@ -2,6 +2,7 @@
 // it, the converter run on them and the ZVS file read back.
 #pragma once
 
+#include "ScratchFolder.h"
 #include "ZvsReader.h"
 #include "convert/K2XOptions.h"
 #include "sketchup/model/Model.h"
@@ -15,12 +16,7 @@ namespace convert_test {
 
 class ConversionRun {
 public:
-    ConversionRun();
-    ~ConversionRun();
-    ConversionRun(const ConversionRun&) = delete;
-    ConversionRun& operator=(const ConversionRun&) = delete;
-
-    const std::filesystem::path& Folder() const { return m_folder; }
+    const std::filesystem::path& Folder() const { return m_scratch.Path(); }
     // The temporary folder handed to the converter, with a trailing "/".
     std::u16string TempFolder() const;
     std::u16string PathOf(const std::string& name) const;
@@ -41,7 +37,7 @@ public:
     zvs::File Read() const;
 
 private:
-    std::filesystem::path m_folder;
+    test_support::ScratchFolder m_scratch{"trivane-convert-"};
 };
 
 // Model building blocks.

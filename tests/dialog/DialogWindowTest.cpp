@@ -4,7 +4,8 @@
 // made (under Wine: with a display, e.g. xvfb-run). The language expected is
 // the one the system picks; TRIVANE_DIALOG_LANGUAGE=ja insists on Japanese.
 #include "ChildProcess.h"
-#include "FreshFolder.h"
+#include "ProcessStart.h"
+#include "ScratchFolder.h"
 #include "frontend/DialogResource.h"
 #include "frontend/DialogTexts.h"
 
@@ -116,13 +117,12 @@ protected:
             ASSERT_EQ(ExpectedLanguage(), DialogLanguage::Japanese) << "the system's language is not Japanese";
         }
         m_texts = &DialogTextsFor(ExpectedLanguage());
-        m_root = test_support::MakeFreshFolder("trivane-dialog-");
         const fs::path program = BuildFolder() / L"Trivane.exe";
         std::wstring line = L"\"" + program.wstring() + L"\"";
         STARTUPINFOW startup = {};
         startup.cb = sizeof(startup);
-        ASSERT_TRUE(::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                     BuildFolder().c_str(), &startup, &m_process));
+        ASSERT_TRUE(test_support::StartProcess(program.c_str(), line, false, 0, nullptr, BuildFolder().c_str(), startup,
+                                               m_process));
         m_dialog = WaitForDialog(nullptr, nullptr);
         ASSERT_NE(m_dialog, nullptr) << "the dialog opens";
         // Shown, but maybe not done with its start: let it settle first.
@@ -139,8 +139,6 @@ protected:
             ::CloseHandle(m_process.hThread);
             ::CloseHandle(m_process.hProcess);
         }
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
     }
 
     // A visible dialog of the program with this owner (and caption), once it appears.
@@ -244,7 +242,7 @@ protected:
     }
 
     const DialogTexts* m_texts = nullptr;
-    fs::path m_root;
+    test_support::ScratchFolder m_root{"trivane-dialog-"};
     PROCESS_INFORMATION m_process = {};
     HWND m_dialog = nullptr;
 };
@@ -335,7 +333,7 @@ TEST_F(TrivaneDialog, LooksAsItsTemplateSays)
 
 TEST_F(TrivaneDialog, ConvertsAsOftenAsPressedAndEndsWith0)
 {
-    const fs::path model = m_root / L"model" / L"house.json";
+    const fs::path model = m_root.Path() / L"model" / L"house.json";
     fs::create_directories(model.parent_path());
     for (const wchar_t* file : {L"house.json", L"brick.png"}) {
         fs::copy_file(BuildFolder() / TRIVANE_EXAMPLE_MODEL_DIR / file, model.parent_path() / file);
@@ -347,13 +345,13 @@ TEST_F(TrivaneDialog, ConvertsAsOftenAsPressedAndEndsWith0)
     EXPECT_EQ(Utf8(Convert()), Utf8(failed));
 
     Type(IDC_SKP_PATH, model.wstring());
-    const fs::path first = m_root / L"out 1.zvs";
+    const fs::path first = m_root.Path() / L"out 1.zvs";
     Type(IDC_ZVS_PATH, first.wstring());
     EXPECT_EQ(Utf8(Convert()), Utf8(succeeded));
     ASSERT_TRUE(fs::is_regular_file(first));
 
     // The dialog stays open: a second conversion to another typed name.
-    const fs::path second = m_root / L"out 2.zvs";
+    const fs::path second = m_root.Path() / L"out 2.zvs";
     Type(IDC_ZVS_PATH, second.wstring());
     EXPECT_EQ(Utf8(Convert()), Utf8(succeeded));
     ASSERT_TRUE(fs::is_regular_file(second));
@@ -361,7 +359,7 @@ TEST_F(TrivaneDialog, ConvertsAsOftenAsPressedAndEndsWith0)
     EXPECT_GT(fs::file_size(first), 0u);
 
     // A model that is not there fails, and the dialog still stays.
-    Type(IDC_SKP_PATH, (m_root / L"missing.skp").wstring());
+    Type(IDC_SKP_PATH, (m_root.Path() / L"missing.skp").wstring());
     EXPECT_EQ(Utf8(Convert()), Utf8(failed));
     CloseAndExpectExitCode0();
 }

@@ -3,9 +3,9 @@
 // their texts from the accessibility interface. Needs a display and a
 // session bus (with-display.sh). The language expected is English, or
 // Japanese with TRIVANE_DIALOG_LANGUAGE=ja.
-#include "FreshFolder.h"
 #include "PathText.h"
 #include "ProgramRun.h"
+#include "ScratchFolder.h"
 #include "frontend/DialogTexts.h"
 #include "platform/Utf.h"
 
@@ -335,14 +335,12 @@ protected:
             ::kill(m_program.pid, SIGKILL);
             WaitForProgram(m_program);
         }
-        std::error_code error;
-        fs::remove_all(m_work, error);
     }
 
     // trivane without parameters; its dialog, found and given the keyboard.
     Node Start()
     {
-        m_program = StartProgram(TRIVANE_PROGRAM, {}, m_work, {});
+        m_program = StartProgram(TRIVANE_PROGRAM, {}, m_work.Path(), {});
         m_window = FocusWindow(m_program.pid, Caption());
         EXPECT_FALSE(m_window.empty()) << "no dialog window";
         Node dialog;
@@ -378,7 +376,7 @@ protected:
 
     static std::string Caption() { return Utf8(Expected().caption); }
 
-    fs::path m_work = test_support::MakeFreshFolder("trivane-gtk-dialog-");
+    test_support::ScratchFolder m_work{"trivane-gtk-dialog-"};
     StartedProgram m_program;
     std::string m_window; // the dialog's X window
     bool m_ended = false;
@@ -418,8 +416,8 @@ TEST_F(GtkDialogWindow, ShowsTheTemplatesControlsAndConvertsEachTimeConvertIsPre
     AnswerMessage(texts.convertFailed, "Return");
 
     // A model typed, Tab past the browse button to the output, Enter converts.
-    const fs::path first = m_work / "first.zvs";
-    const fs::path second = m_work / "second.zvs";
+    const fs::path first = m_work.Path() / "first.zvs";
+    const fs::path second = m_work.Path() / "second.zvs";
     model.GrabFocus();
     ASSERT_TRUE(WaitFor([&] { return model.Focused(); }));
     Type(EXAMPLE_MODEL);

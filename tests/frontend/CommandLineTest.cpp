@@ -1,7 +1,7 @@
 #include "ScratchFolder.h"
+#include "client/K2XLoader.h"
+#include "client/ResultMeaning.h"
 #include "frontend/K2XCommandLineInfo.h"
-#include "frontend/K2XLoader.h"
-#include "frontend/ResultMeaning.h"
 #include "platform/CommandLine.h"
 #include "platform/TempFolder.h"
 #include "platform/Utf.h"
@@ -100,7 +100,7 @@ protected:
         return platform::FromUtf8(path.string());
     }
 
-    ScratchFolder m_scratch;
+    test_support::ScratchFolder m_scratch;
 };
 
 TEST_F(IniCommandLine, ReadsTheFourKeysAndLetsLaterParametersOverride)

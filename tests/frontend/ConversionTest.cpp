@@ -135,7 +135,7 @@ protected:
         return RunProgram(TRIVANE_PROGRAM, arguments, m_work, Environment(m_temp), Quoting::PlainQuotes);
     }
 
-    ScratchFolder m_scratch;
+    test_support::ScratchFolder m_scratch;
     fs::path m_work = m_scratch.Path() / "work";
     fs::path m_temp = m_scratch.Path() / "temp";
     // Absolute on Windows too, where "/..." would lie on the work folder's drive.

@@ -125,7 +125,7 @@ TEST(IniFile, DecodesUtf8AndUtf16WithByteOrderMark)
 
 TEST(IniFile, ReadsFilesAndTreatsUnreadableOnesAsEmpty)
 {
-    ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     const std::filesystem::path path = scratch.Path() / "job.ini";
     const std::vector<std::uint8_t> bytes = Utf16Bytes(u"[Trivane]\r\nskp=モデル.skp\r\n", false);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),

@@ -75,7 +75,7 @@ protected:
         return Read(path);
     }
 
-    ScratchFolder m_scratch;
+    test_support::ScratchFolder m_scratch;
     fs::path m_work = m_scratch.Path() / "work";
     fs::path m_temp = m_scratch.Path() / "temp";
     // Absolute on Windows too, where "/..." would lie on the work folder's drive.

@@ -101,7 +101,7 @@ protected:
     // The system's temporary folder as the program fills it in.
     std::string SystemTemp() const { return Utf8Of(m_temp / ""); }
 
-    ScratchFolder m_scratch;
+    test_support::ScratchFolder m_scratch;
     fs::path m_bin = m_scratch.Path() / "bin";
     fs::path m_work = m_scratch.Path() / "work";
     fs::path m_temp = m_scratch.Path() / "temp";

@@ -1,5 +1,6 @@
 // Real third-party images: every valid one converts, every broken one is
 // refused cleanly with nothing written.
+#include "SharedFixtures.h"
 #include "TestImages.h"
 
 #include "image/Bmp24.h"
@@ -29,7 +30,7 @@ struct Entry {
 
 fs::path FixtureFolder()
 {
-    return fs::path(TRIVANE_SHARED_DIR) / "fixtures" / "images";
+    return test_support::SharedFixture("images");
 }
 
 std::vector<Entry> Manifest(const std::string& prefix)

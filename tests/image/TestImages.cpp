@@ -6,7 +6,6 @@
 #include <jpeglib.h>
 #include <png.h>
 
-#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -39,26 +38,6 @@ void Put32(Bytes& b, std::size_t at, std::uint32_t v)
 }
 
 } // namespace
-
-ScratchFolder::ScratchFolder()
-{
-    static std::atomic<int> counter{0};
-    m_path = std::filesystem::temp_directory_path() /
-             ("image_tests_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::remove_all(m_path);
-    std::filesystem::create_directories(m_path);
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
-
-std::u16string ScratchFolder::U16(const std::string& name) const
-{
-    return ToU16(Path(name));
-}
 
 std::u16string ToU16(const std::filesystem::path& path)
 {

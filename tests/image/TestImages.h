@@ -2,6 +2,8 @@
 // what the code under test writes.
 #pragma once
 
+#include "ScratchFolder.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -12,18 +14,7 @@ namespace image::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A folder that exists for the life of the object.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    std::filesystem::path Path(const std::string& name) const { return m_path / name; }
-    // The same as UTF-16, the form the image code takes.
-    std::u16string U16(const std::string& name) const;
-
-private:
-    std::filesystem::path m_path;
-};
+using test_support::ScratchFolder;
 
 std::u16string ToU16(const std::filesystem::path& path);
 

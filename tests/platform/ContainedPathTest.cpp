@@ -63,7 +63,7 @@ protected:
         }
     }
 
-    ScratchFolder m_scratch;
+    test_support::ScratchFolder m_scratch;
 };
 
 TEST_F(ContainedPathTest, FindsFilesInsideAndRefusesTheRest)

@@ -22,7 +22,7 @@ void WriteUtf16(const std::u16string& path, std::u16string_view text)
 
 TEST(WindowsIniFile, ReadsAJapaneseFileByItsFullPath)
 {
-    ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     const std::u16string ini = platform::FromNativePath(scratch.Path().native()) + u"\\設定.ini";
     WriteUtf16(ini, u"[Trivane]\r\nskp = C:\\モデル\\家.skp\r\nzvs=\"out.zvs\"\r\nPartsName=\r\n");
     EXPECT_EQ(platform::ReadIniString(ini, u"Trivane", u"skp", u"", 512), u"C:\\モデル\\家.skp");
@@ -36,7 +36,7 @@ TEST(WindowsIniFile, ReadsAJapaneseFileByItsFullPath)
 // current folder's; what is not a file of sane size is never read.
 TEST(WindowsIniFile, ReadsNothingButARegularFileWhereTheReaderLooks)
 {
-    ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     const std::u16string folder = platform::FromNativePath(scratch.Path().native());
     const std::u16string bare = u"trivane-test-未使用.ini";
     WriteUtf16(folder + u"\\" + bare, u"[Trivane]\r\nskp=here.skp\r\n");

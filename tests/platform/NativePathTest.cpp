@@ -165,7 +165,7 @@ TEST(NativePath, TextKeepsReplacingWhatIsNotUtf8)
 // surrogate, is made, read, renamed and removed under exactly its units.
 void WriteReadRenameRemove(const std::vector<std::u16string>& names)
 {
-    ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     const std::u16string folder = platform::FromNativePath(scratch.Path().native()) + u"\\";
     const auto found = [&] {
         std::vector<std::u16string> entries;
@@ -198,7 +198,7 @@ TEST(WideNames, FilesAreWrittenReadAndReplacedUnderTheirOwnUnits)
 
 TEST(WideNames, LoneSurrogatesWhereTheFileSystemHoldsThem)
 {
-    ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     const std::wstring probe = scratch.Path().native() + L"\\a\xD800";
     const HANDLE file = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -212,7 +212,7 @@ TEST(WideNames, LoneSurrogatesWhereTheFileSystemHoldsThem)
 // The folder from GetTempPathW, which takes it from TMP.
 TEST(WideNames, TheTemporaryFolderKeepsItsUnits)
 {
-    ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     const std::wstring folder = scratch.Path().native() + L"\\一時フォルダ";
     ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
     std::vector<wchar_t> saved(32768);
@@ -243,7 +243,7 @@ protected:
         return names;
     }
 
-    ScratchFolder m_scratch;
+    test_support::ScratchFolder m_scratch;
 };
 
 TEST_F(NonUtf8Names, FilesAreWrittenReadAndReplacedUnderTheirOwnBytes)

@@ -202,7 +202,7 @@ class ReplacingFileKinds : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(ReplacingFileKinds, LandsTheBytesInTheRightFileAndLeavesNothingElse)
 {
-    ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     const fs::path folder = scratch.Path();
     const auto destination = GetParam().make(folder);
     if (!destination) {
@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(All, ReplacingFileKinds, ::testing::ValuesIn(Kinds()),
 // A FIFO is written into as it is, and read at its other end.
 TEST(ReplacingFile, WritesIntoAFifoWithAReader)
 {
-    ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     const fs::path fifo = scratch.Path() / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     FifoReader reader(fifo);
@@ -292,7 +292,7 @@ TEST(ReplacingFile, RefusesWhatCannotBeWrittenAndTouchesNothing)
     };
     for (const RefusalCase& refusal : cases) {
         SCOPED_TRACE(refusal.name);
-        ScratchFolder scratch;
+        test_support::ScratchFolder scratch;
         const fs::path destination = refusal.make(scratch.Path());
         const std::set<std::string> before = Names(scratch.Path());
         platform::ReplacingFile file(Utf16(destination));
@@ -309,7 +309,7 @@ TEST(ReplacingFile, RefusesWhatCannotBeWrittenAndTouchesNothing)
 // A write that fails, or one given up, leaves the earlier file as it was.
 TEST(ReplacingFile, FailedOrDiscardedWriteKeepsTheEarlierFile)
 {
-    ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     const fs::path target = scratch.Path() / "out.bin";
     Write(target, "earlier", 0600);
     {
@@ -370,7 +370,7 @@ TEST(ReplacingFile, CtrlCDuringASaveRemovesItsTemporaryFile)
     if (!attached) {
         GTEST_SKIP() << "needs a console to send Ctrl-C through";
     }
-    ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     const fs::path target = scratch.Path() / "out.bin";
     Write(target, "earlier");
     std::vector<wchar_t> self(32768);
@@ -409,7 +409,7 @@ TEST(ReplacingFile, CtrlCDuringASaveRemovesItsTemporaryFile)
 // is always one writer's complete output.
 TEST(ReplacingFile, ConcurrentWritersNeverShareATemporaryFile)
 {
-    ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     const fs::path target = scratch.Path() / "out.bin";
     constexpr int kWriters = 4;
     constexpr int kRounds = 25;
@@ -488,10 +488,10 @@ TEST(ReplacingFile, SignalDuringASaveRemovesItsTemporaryFile)
     for (const auto [signal, savedBefore] : cases) {
         SCOPED_TRACE(signal);
         SCOPED_TRACE(savedBefore ? "after many saves" : "first save");
-        ScratchFolder scratch;
+        test_support::ScratchFolder scratch;
         const fs::path target = scratch.Path() / "out.bin";
         Write(target, "earlier");
-        ScratchFolder elsewhere;
+        test_support::ScratchFolder elsewhere;
         const pid_t child = StartSavingChild(target, [&] {
             if (savedBefore) {
                 SaveManyTimes(elsewhere.Path());
@@ -516,7 +516,7 @@ void ExitWith42(int)
 // A signal the host program handles stays its own during a save.
 TEST(ReplacingFile, LeavesTheHostsSignalHandlerInPlace)
 {
-    ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     const pid_t child = StartSavingChild(scratch.Path() / "out.bin", [] { std::signal(SIGTERM, ExitWith42); });
     ASSERT_GT(child, 0);
     ASSERT_EQ(::kill(child, SIGTERM), 0);
@@ -536,7 +536,7 @@ sighandler_t Disposition(int signal)
 // the disposition was the default one.
 TEST(ReplacingFile, TakesOverOnlyDefaultSignalsAndOnlyDuringASave)
 {
-    ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     const auto savedTerm = std::signal(SIGTERM, SIG_DFL);
     const auto savedInt = std::signal(SIGINT, SIG_IGN);
     {
@@ -558,7 +558,7 @@ TEST(ReplacingFile, TakesOverOnlyDefaultSignalsAndOnlyDuringASave)
 // none of its business.
 TEST(ReplacingFile, TellsTheObserversThreadOfItsFiles)
 {
-    ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     std::vector<std::pair<std::string, platform::FileRole>> told;
     const platform::ScopedFileObserver observer(
         [](void* user, std::u16string_view path, platform::FileRole role) {

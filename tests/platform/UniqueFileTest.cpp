@@ -15,7 +15,7 @@ namespace {
 
 TEST(CreateUniqueFile, TakesTheNameOrTheFirstFreeSuffix)
 {
-    ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     const auto in = [&](const char* name) { return platform::FromNativePath((scratch.Path() / name).native()); };
     EXPECT_EQ(platform::CreateUniqueFile(in("a.png")), in("a.png"));
     EXPECT_EQ(platform::CreateUniqueFile(in("a.png")), in("a~1.png"));
@@ -31,7 +31,7 @@ TEST(CreateUniqueFile, TakesTheNameOrTheFirstFreeSuffix)
 // Callers racing for one name each get a file of their own.
 TEST(CreateUniqueFile, ConcurrentCallersNeverGetOneName)
 {
-    ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     const std::u16string wanted = platform::FromNativePath((scratch.Path() / "tex.png").native());
     constexpr int kThreads = 4;
     constexpr int kEach = 50;

@@ -62,8 +62,8 @@ TEST(Texture, EmptyPathRaisesBeforeWritingAndChainsAnEmptyText)
 
 TEST(Texture, MissingFileWritesThePathThenRaises)
 {
-    TempDir dir;
-    const std::u16string path = dir.File("none.bmp");
+    test_support::ScratchFolder dir;
+    const std::u16string path = dir.U16("none.bmp");
     ZVTexture texture;
     texture.SetFileName(path.c_str());
     MemoryStream stream;

@@ -40,9 +40,9 @@ struct RecordCase {
     Bytes expected;
 };
 
-std::vector<RecordCase> Cases(const TempDir& dir)
+std::vector<RecordCase> Cases(const test_support::ScratchFolder& dir)
 {
-    const std::u16string textureFile = dir.File("tex.bmp");
+    const std::u16string textureFile = dir.U16("tex.bmp");
     WriteFileBytes(dir.Path() / "tex.bmp", {1});
 
     std::vector<RecordCase> cases;
@@ -283,7 +283,7 @@ std::vector<RecordCase> Cases(const TempDir& dir)
 
 TEST(RecordBytes, EachRecordMatchesItsBytes)
 {
-    TempDir dir;
+    test_support::ScratchFolder dir;
     for (const RecordCase& c : Cases(dir)) {
         const Bytes actual = c.write();
         EXPECT_EQ(actual, c.expected) << c.name << "\n  got      " << Hex(actual) << "\n  expected "

@@ -32,7 +32,7 @@ ZVMesh MakeTriangle(float offset, std::int16_t color)
 }
 
 // A scene using every section this system can read back.
-Bytes WriteRichScene(const TempDir& dir)
+Bytes WriteRichScene(const test_support::ScratchFolder& dir)
 {
     WriteFileBytes(dir.Path() / "t.bmp", {0});
     ZVScene scene;
@@ -44,7 +44,7 @@ Bytes WriteRichScene(const TempDir& dir)
     named.SetName(u"緑");
     scene.AddColor(&named);
     ZVTexture texture;
-    const std::u16string path = dir.File("t.bmp");
+    const std::u16string path = dir.U16("t.bmp");
     texture.SetFileName(path.c_str());
     scene.AddTexture(&texture);
     scene.AddBackground(&texture);
@@ -92,7 +92,7 @@ Bytes WriteRichScene(const TempDir& dir)
 
 TEST(RoundTrip, ReaderGetsBackWhatTheSceneHolds)
 {
-    TempDir dir;
+    test_support::ScratchFolder dir;
     const Bytes bytes = WriteRichScene(dir);
     zvs::File file;
     std::string error;
@@ -107,7 +107,7 @@ TEST(RoundTrip, ReaderGetsBackWhatTheSceneHolds)
     EXPECT_EQ(file.colors[0].blocks[0].key, 2);
     EXPECT_EQ(file.colors[1].name, u"緑");
     ASSERT_EQ(file.textures.size(), 1u);
-    EXPECT_EQ(file.textures[0], dir.File("t.bmp"));
+    EXPECT_EQ(file.textures[0], dir.U16("t.bmp"));
     ASSERT_EQ(file.backgrounds.size(), 1u);
     ASSERT_EQ(file.sensors.size(), 1u);
     EXPECT_EQ(file.sensors[0].name, u"新規センサー1");
@@ -154,7 +154,7 @@ TEST(RoundTrip, ReaderGetsBackWhatTheSceneHolds)
 
 TEST(RoundTrip, EveryTruncationIsRefused)
 {
-    TempDir dir;
+    test_support::ScratchFolder dir;
     const Bytes bytes = WriteRichScene(dir);
     for (std::size_t n = 0; n < bytes.size(); ++n) {
         zvs::File file;
@@ -166,7 +166,7 @@ TEST(RoundTrip, EveryTruncationIsRefused)
 
 TEST(RoundTrip, ExtraByteAndDamagedTagsAreRefused)
 {
-    TempDir dir;
+    test_support::ScratchFolder dir;
     Bytes bytes = WriteRichScene(dir);
     zvs::File file;
     Bytes longer = bytes;

@@ -80,7 +80,7 @@ Bytes WriteScene(ZVScene& scene)
 class SceneTest : public ::testing::Test {
 protected:
     ScopedWorkDir work;  // "ScriptErr.log" and "ACCESS.C" land here
-    TempDir out;
+    test_support::ScratchFolder out;
 
     fs::path LogPath() const { return work.Path() / "ScriptErr.log"; }
     std::string Log() const { return ReadFileText(LogPath()); }
@@ -99,7 +99,7 @@ TEST_F(SceneTest, RootOnlySceneAndUnnamedRootGetsDefaultName)
     const Bytes expected = FileHead().Append(DefaultPartRecord(u"新規パーツ")).Append(FileTail());
     EXPECT_EQ(WriteScene(scene), expected);
 
-    const std::u16string path = out.File("a.zvs");
+    const std::u16string path = out.U16("a.zvs");
     ASSERT_TRUE(scene.Save(path.c_str(), 0));
     EXPECT_EQ(ReadFileBytes(out.Path() / "a.zvs"), expected);
     EXPECT_EQ(FilesIn(out.Path()), 1u);
@@ -109,7 +109,7 @@ TEST_F(SceneTest, RootOnlySceneAndUnnamedRootGetsDefaultName)
 TEST_F(SceneTest, EverySectionInOrder)
 {
     WriteFileBytes(out.Path() / "t.bmp", {0});
-    const std::u16string texturePath = out.File("t.bmp");
+    const std::u16string texturePath = out.U16("t.bmp");
     ZVScene scene;
     scene.SetUnit(7);
     ZVMaterial color;
@@ -231,7 +231,7 @@ TEST_F(SceneTest, SixteenLightsAreWrittenSeventeenFail)
         TestElement light;
         scene.AddLight(&light);
     }
-    const std::u16string path = out.File("a.zvs");
+    const std::u16string path = out.U16("a.zvs");
     ASSERT_TRUE(scene.Save(path.c_str(), 0));
     TestElement light;
     EXPECT_EQ(scene.AddLight(&light), 16);
@@ -245,7 +245,7 @@ TEST_F(SceneTest, OpenFailureIsLoggedAndLoggingOffWritesNoLog)
     ZVScene scene;
     ZVFrame root;
     scene.SetRootPart(&root);
-    const std::u16string path = out.File("missing/a.zvs");
+    const std::u16string path = out.U16("missing/a.zvs");
     EXPECT_FALSE(scene.Save(path.c_str(), 0));
     EXPECT_FALSE(scene.Save(nullptr, 0));
     EXPECT_FALSE(fs::exists(LogPath()));
@@ -259,7 +259,7 @@ TEST_F(SceneTest, ChainIsNotClearedBetweenSaves)
 {
     ZVScene scene;
     scene.SetErrorLogEnabled(1);
-    const std::u16string path = out.File("a.zvs");
+    const std::u16string path = out.U16("a.zvs");
     EXPECT_FALSE(scene.Save(path.c_str(), 0));
     EXPECT_FALSE(scene.Save(path.c_str(), 0));
     const std::string once = Utf8(u"ルートのパーツ階層がない-> パーツセクション-> シーン");
@@ -271,7 +271,7 @@ TEST_F(SceneTest, AccessMarkerRemovesAnOldLog)
     ZVScene scene;
     ZVFrame root;
     scene.SetRootPart(&root);
-    const std::u16string path = out.File("a.zvs");
+    const std::u16string path = out.U16("a.zvs");
     WriteFileBytes(LogPath(), {'o', 'l', 'd'});
     ASSERT_TRUE(scene.Save(path.c_str(), 0));
     EXPECT_TRUE(fs::exists(LogPath()));
@@ -308,10 +308,10 @@ TEST_F(SceneTest, TextureWithoutFileFailsTheSave)
     ZVFrame root;
     scene.SetRootPart(&root);
     ZVTexture texture;
-    const std::u16string missing = out.File("none.bmp");
+    const std::u16string missing = out.U16("none.bmp");
     texture.SetFileName(missing.c_str());
     scene.AddTexture(&texture);
-    const std::u16string path = out.File("a.zvs");
+    const std::u16string path = out.U16("a.zvs");
     EXPECT_FALSE(scene.Save(path.c_str(), 0));
     EXPECT_FALSE(fs::exists(out.Path() / "a.zvs"));
     EXPECT_EQ(Log(), Utf8(u"テクスチャファイルが存在しない-> " + missing + u"-> テクスチャセクション-> シーン") + kTextLineEnd);
@@ -444,7 +444,7 @@ TEST_F(SceneTest, SaveReplacesWhatTheDestinationLeadsTo)
     const Bytes expected = WriteScene(scene);
     for (const DestinationCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir folder;
+        test_support::ScratchFolder folder;
         const auto made = c.make(folder.Path());
         if (!made) {
             continue; // a device node needs root
@@ -483,7 +483,7 @@ TEST_F(SceneTest, ConcurrentSavesOfOneFileAllSucceed)
     ZVScene scene;
     SetRootWithVertices(scene, 20000);
     const Bytes expected = WriteScene(scene);
-    const std::u16string path = out.File("a.zvs");
+    const std::u16string path = out.U16("a.zvs");
     for (int round = 0; round < 10; ++round) {
         std::vector<pid_t> children;
         for (int i = 0; i < 4; ++i) {

@@ -3,8 +3,6 @@
 #include "platform/Utf.h"
 #include "script/ErrorChain.h"
 
-#include "FreshFolder.h"
-
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -98,22 +96,6 @@ std::u16string ChainText()
 {
     const char16_t* chain = GetErrorChain();
     return chain ? std::u16string(chain) : std::u16string();
-}
-
-TempDir::TempDir()
-{
-    m_path = test_support::MakeFreshFolder("script_test_");
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
-
-std::u16string TempDir::File(std::string_view name) const
-{
-    return Utf16(m_path / name);
 }
 
 ScopedWorkDir::ScopedWorkDir() : m_previous(std::filesystem::current_path())

@@ -3,6 +3,8 @@
 // tests that touch "ScriptErr.log" and "ACCESS.C".
 #pragma once
 
+#include "ScratchFolder.h"
+
 #include "script/MemoryStream.h"
 #include "script/ZVScriptObject.h"
 
@@ -55,21 +57,6 @@ Bytes WriteToBytes(ZVScriptObject& object);
 
 std::u16string ChainText();
 
-// A fresh temporary folder that is removed again.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& Path() const { return m_path; }
-    std::u16string File(std::string_view name) const;
-
-private:
-    std::filesystem::path m_path;
-};
-
 // Makes a temporary folder the working directory for the scope.
 class ScopedWorkDir {
 public:
@@ -81,7 +68,7 @@ public:
     const std::filesystem::path& Path() const { return m_dir.Path(); }
 
 private:
-    TempDir m_dir;
+    test_support::ScratchFolder m_dir;
     std::filesystem::path m_previous;
 };
 

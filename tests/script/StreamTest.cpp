@@ -61,9 +61,9 @@ TEST(StreamEncoding, MemoryStreamWritesEachPrimitive)
 
 TEST(StreamEncoding, FileStreamWritesTheSameBytes)
 {
-    TempDir dir;
+    test_support::ScratchFolder dir;
     for (const EncodingCase& c : EncodingCases()) {
-        const std::u16string path = dir.File("enc.bin");
+        const std::u16string path = dir.U16("enc.bin");
         {
             ZVFileStream stream;
             ASSERT_TRUE(stream.Open(path.c_str(), 0));
@@ -87,9 +87,9 @@ TEST(StreamEncoding, MeasuredStringLongerThanACountStopsAt65535Units)
 
 TEST(FileStream, OpenInMissingFolderFails)
 {
-    TempDir dir;
+    test_support::ScratchFolder dir;
     ZVFileStream stream;
-    const std::u16string path = dir.File("missing/file.zvs");
+    const std::u16string path = dir.U16("missing/file.zvs");
     EXPECT_FALSE(stream.Open(path.c_str(), 0));
     EXPECT_FALSE(stream.IsOpen());
     EXPECT_FALSE(stream.IsGood());
@@ -101,9 +101,9 @@ TEST(FileStream, OpenInMissingFolderFails)
 
 TEST(FileStream, SecondOpenClosesAndKeepsTheFirstFile)
 {
-    TempDir dir;
-    const std::u16string first = dir.File("first.bin");
-    const std::u16string second = dir.File("second.bin");
+    test_support::ScratchFolder dir;
+    const std::u16string first = dir.U16("first.bin");
+    const std::u16string second = dir.U16("second.bin");
     {
         ZVFileStream stream;
         ASSERT_TRUE(stream.Open(first.c_str(), 0));
@@ -118,8 +118,8 @@ TEST(FileStream, SecondOpenClosesAndKeepsTheFirstFile)
 
 TEST(FileStream, WritesAcrossTheBufferBoundaryInOrder)
 {
-    TempDir dir;
-    const std::u16string path = dir.File("big.bin");
+    test_support::ScratchFolder dir;
+    const std::u16string path = dir.U16("big.bin");
     Bytes block(ZVFileStream::kBufferSize + 123);
     std::iota(block.begin(), block.end(), std::uint8_t{0});
     ByteBuilder expected;

@@ -1,43 +1,18 @@
 #include "TestModels.h"
 
+#include "SharedFixtures.h"
+
 #include "sketchup/read/json/Base64.h"
 #include "sketchup/tools/SimplePng.h"
 
 #include <fstream>
 #include <iterator>
-#include <random>
 
 namespace sktest {
 
-ScratchFolder::ScratchFolder()
-{
-    std::random_device random;
-    m_path = std::filesystem::temp_directory_path() / ("sketchup_test_" + std::to_string(random()));
-    std::filesystem::create_directories(m_path);
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
-
-std::string ScratchFolder::Write(const std::string& name, const std::string& bytes) const
-{
-    const auto path = m_path / name;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return path.string();
-}
-
-std::string ScratchFolder::Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const
-{
-    return Write(name, std::string(bytes.begin(), bytes.end()));
-}
-
 std::string SharedModelPath(const std::string& name)
 {
-    const std::filesystem::path path = std::filesystem::path(TRIVANE_SHARED_DIR) / "fixtures" / "models" / name;
+    const std::filesystem::path path = test_support::SharedFixture("models") / name;
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec) ? path.string() : std::string();
 }

@@ -2,6 +2,8 @@
 // small RAII holders for handles.
 #pragma once
 
+#include "ScratchFolder.h"
+
 #include "sketchup/api/SketchUpApi.h"
 
 #include <cstdint>
@@ -11,21 +13,7 @@
 
 namespace sktest {
 
-// A folder of its own under the temporary folder, removed at the end.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& Path() const { return m_path; }
-    std::string Write(const std::string& name, const std::string& bytes) const;
-    std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
-
-private:
-    std::filesystem::path m_path;
-};
+using test_support::ScratchFolder;
 
 std::vector<std::uint8_t> ReadFile(const std::string& path);
 

@@ -1,4 +1,5 @@
 // What each real file holds, against the counts listed beside the files.
+#include "ModelReferences.h"
 #include "SkpTestSupport.h"
 
 #include "sketchup/read/skp/SkpDetails.h"
@@ -66,7 +67,7 @@ std::string ExpectCounts(const std::vector<std::uint8_t>& bytes, const Counts& w
     EXPECT_EQ(got.materials, want.materials);
     EXPECT_EQ(got.texturedMaterials, want.textured);
     EXPECT_EQ(got.layers, want.layers);
-    EXPECT_EQ(skptest::CheckConsistent(model), "");
+    EXPECT_EQ(test_support::CheckReferences(model), "");
     return model.skipped.Describe();
 }
 

@@ -1,5 +1,6 @@
 // Users' files whose faces lie a little off their planes: they open, and
 // those faces are kept with the plane the file stored for them.
+#include "SharedFixtures.h"
 #include "sketchup/read/skp/SkpDetails.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,7 @@ namespace {
 
 std::vector<std::uint8_t> LoadUsersFile(const std::string& relative)
 {
-    std::ifstream in(std::filesystem::path(TRIVANE_SHARED_DIR) / "fixtures" / "skp-world" / relative,
-                     std::ios::binary);
+    std::ifstream in(test_support::SharedFixture("skp-world") / relative, std::ios::binary);
     return in ? std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}) : std::vector<std::uint8_t>();
 }
 

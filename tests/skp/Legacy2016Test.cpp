@@ -3,6 +3,7 @@
 // with a four-byte tail, texture placements that cannot be inverted) read
 // whole; damaged copies show the rules for what cannot be used. Their
 // conversion is checked with the other users' models (ConversionTest).
+#include "ModelReferences.h"
 #include "SkpTestSupport.h"
 
 #include "sketchup/read/skp/LegacyReader.h"
@@ -77,7 +78,7 @@ TEST_P(Library2016, ReadsThrough)
             EXPECT_GT(m.texture->pixelHeight, 0);
         }
     }
-    EXPECT_EQ(skptest::CheckConsistent(model), "");
+    EXPECT_EQ(test_support::CheckReferences(model), "");
     // Faces a little off their plane are kept with the plane the file stored
     // (other files hold such faces too, just less far off).
     std::size_t withPlane = 0;

@@ -1,6 +1,7 @@
 // 2021+ files built record by record: component instances beside groups, the
 // image paths of materials, and what is left out (and counted) rather than
 // refused.
+#include "ModelReferences.h"
 #include "SkpTestSupport.h"
 
 #include "sketchup/read/skp/RawModel.h"
@@ -220,7 +221,7 @@ TEST(ModernVariants, ComponentInstancesStandBesideGroups)
     EXPECT_EQ(r.model.definitions.size(), 2u);
     EXPECT_EQ(r.model.definitions[static_cast<std::size_t>(top.instances[2].definition)].name, u"Future");
     EXPECT_FALSE(r.model.skipped.Any()) << r.model.skipped.Describe();
-    EXPECT_EQ(skptest::CheckConsistent(r.model), "");
+    EXPECT_EQ(test_support::CheckReferences(r.model), "");
 }
 
 TEST(ModernVariants, UnusableElementsAreLeftOutAndCounted)
@@ -242,7 +243,7 @@ TEST(ModernVariants, UnusableElementsAreLeftOutAndCounted)
     EXPECT_EQ(r.model.skipped[sk::SkipReason::FaceLoopBroken], 1u);
     EXPECT_EQ(r.model.skipped[sk::SkipReason::ReferenceMissing], 1u);
     EXPECT_EQ(r.counts.faces, 2u);  // the part's and the unknown paint's
-    EXPECT_EQ(skptest::CheckConsistent(r.model), "");
+    EXPECT_EQ(test_support::CheckReferences(r.model), "");
 }
 
 TEST(ModernVariants, MaterialImagesAreFoundBesideTheXmlOrFromTheArchiveRoot)
@@ -279,7 +280,7 @@ TEST(ModernVariants, MaterialImagesAreFoundBesideTheXmlOrFromTheArchiveRoot)
         EXPECT_EQ(mine.type, c.found ? sk::MaterialType::Textured : sk::MaterialType::Colored) << c.path;
         EXPECT_EQ(mine.red, 10);
         EXPECT_EQ(r.model.skipped[sk::SkipReason::ImageMissing], c.found ? 0u : 1u) << c.path;
-        EXPECT_EQ(skptest::CheckConsistent(r.model), "") << c.path;
+        EXPECT_EQ(test_support::CheckReferences(r.model), "") << c.path;
     }
 }
 

@@ -1,4 +1,5 @@
 // Damaged input: cut files, changed bytes, kept fuzz findings, crafted faults.
+#include "ModelReferences.h"
 #include "SkpTestSupport.h"
 
 #include "sketchup/read/skp/RawModel.h"
@@ -22,7 +23,7 @@ void ExpectCleanResult(const std::vector<std::uint8_t>& bytes, const std::string
     sk::Model model;
     std::string error;
     if (sk::skp::ReadSkp(bytes.data(), bytes.size(), model, error)) {
-        EXPECT_EQ(skptest::CheckConsistent(model), "") << what;
+        EXPECT_EQ(test_support::CheckReferences(model), "") << what;
     } else {
         EXPECT_FALSE(error.empty()) << what;
         EXPECT_EQ(error.find('\n'), std::string::npos) << what;
@@ -195,7 +196,7 @@ TEST(SkpAssembly, GroupsSharingADefinitionGetCollectionsOfTheirOwn)
     EXPECT_NE(model.entities[0].groups[0].entities, model.entities[0].groups[1].entities);
     EXPECT_EQ(model.entities.size(), 5u);  // top level, two groups, each with its nested group
     EXPECT_TRUE(model.definitions.empty());
-    EXPECT_EQ(skptest::CheckConsistent(model), "");
+    EXPECT_EQ(test_support::CheckReferences(model), "");
 }
 
 } // namespace

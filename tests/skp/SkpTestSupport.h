@@ -35,10 +35,6 @@ std::string Utf16(const std::string& ascii);
 
 sk::Point3 FaceNormal(const sk::Face& face);
 
-// Checks the references of a model read from a file: indices in range, every
-// collection reached, no collection shared by two groups.
-std::string CheckConsistent(const sk::Model& model);
-
 } // namespace skptest
 
 #define SKP_BYTES_OR_SKIP(var, loaded, absent)                             \

@@ -3,7 +3,7 @@
 // conversions through folders and files with non-ASCII names. A stand-in
 // converter records the four arguments it receives; the real one converts.
 #include "ChildProcess.h"
-#include "FreshFolder.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -140,7 +140,7 @@ class TrivaneProcess : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_root = new fs::path(test_support::MakeFreshFolder("trivane-program-"));
+        s_root = new test_support::ScratchFolder("trivane-program-");
         const fs::path build = BuildFolder();
         const fs::path program = build / L"Trivane.exe";
         // Each program copy finds only the library beside it.
@@ -148,13 +148,13 @@ protected:
                  {L"stub", build / TRIVANE_STUB_CONVERTER_DIR / L"Trivconv64.dll"},
                  {L"no-entry", build / TRIVANE_STUB_WITHOUT_ENTRY_DIR / L"Trivconv64.dll"},
                  {L"no-library", fs::path()}}) {
-            fs::create_directories(*s_root / folder);
-            fs::copy_file(program, *s_root / folder / L"Trivane.exe");
+            fs::create_directories(s_root->Path() / folder);
+            fs::copy_file(program, s_root->Path() / folder / L"Trivane.exe");
             if (!library.empty()) {
-                fs::copy_file(library, *s_root / folder / L"Trivconv64.dll");
+                fs::copy_file(library, s_root->Path() / folder / L"Trivconv64.dll");
             }
         }
-        fs::create_directories(*s_root / L"work");
+        fs::create_directories(s_root->Path() / L"work");
         s_bareIni = new std::wstring(L"trivane-program-" + std::to_wstring(::GetCurrentProcessId()) + L".ini");
         WriteBytes(fs::path(WindowsFolder()) / *s_bareIni, "[Trivane]\r\nskp=bare.skp\r\nzvs=bare.zvs\r\n");
     }
@@ -163,13 +163,12 @@ protected:
     {
         std::error_code ignored;
         fs::remove(fs::path(WindowsFolder()) / *s_bareIni, ignored);
-        fs::remove_all(*s_root, ignored);
         delete s_bareIni;
         delete s_root;
     }
 
     // The scratch folder with its trailing backslash, for command lines.
-    static std::wstring Scratch() { return s_root->wstring() + L"\\"; }
+    static std::wstring Scratch() { return s_root->Path().wstring() + L"\\"; }
 
     // Runs the copy of Trivane.exe in the given folder with a command line
     // whose %P% is that program, from the work folder; the stand-in returns
@@ -178,24 +177,24 @@ protected:
                                                           const wchar_t* stubResult = nullptr,
                                                           ChildDialogs dialogs = ChildDialogs::Leave)
     {
-        const fs::path program = *s_root / folder / L"Trivane.exe";
-        const fs::path record = *s_root / L"record.txt";
+        const fs::path program = s_root->Path() / folder / L"Trivane.exe";
+        const fs::path record = s_root->Path() / L"record.txt";
         std::error_code ignored;
         fs::remove(record, ignored);
         ::SetEnvironmentVariableW(L"TRIVANE_STUB_RECORD", record.c_str());
         ::SetEnvironmentVariableW(L"TRIVANE_STUB_RESULT", stubResult);
         const std::wstring line = Expand(lineTemplate, {{L"P", program.wstring()}});
-        const ChildRun run = RunChild(program.wstring(), line, (*s_root / L"work").wstring(),
+        const ChildRun run = RunChild(program.wstring(), line, (s_root->Path() / L"work").wstring(),
                                       ChildStreams::OutputAndError, 60000, dialogs);
         ::SetEnvironmentVariableW(L"TRIVANE_STUB_RESULT", nullptr);
         return {run, ReadCalls(record)};
     }
 
-    static fs::path* s_root;
+    static test_support::ScratchFolder* s_root;
     static std::wstring* s_bareIni;
 };
 
-fs::path* TrivaneProcess::s_root = nullptr;
+test_support::ScratchFolder* TrivaneProcess::s_root = nullptr;
 std::wstring* TrivaneProcess::s_bareIni = nullptr;
 
 struct Arguments {
@@ -318,7 +317,7 @@ TEST_F(TrivaneProcess, FindsTheLibraryBesideTheProgramFirstThenThroughPath)
 {
     std::vector<wchar_t> saved(32768);
     const DWORD savedLength = ::GetEnvironmentVariableW(L"PATH", saved.data(), static_cast<DWORD>(saved.size()));
-    const std::wstring path = (*s_root / L"stub").wstring() + L";" + std::wstring(saved.data(), savedLength);
+    const std::wstring path = (s_root->Path() / L"stub").wstring() + L";" + std::wstring(saved.data(), savedLength);
     ::SetEnvironmentVariableW(L"PATH", path.c_str());
     const auto [found, calls] = RunCopy(L"no-library", LR"("%P%" "m.skp" "T" "o.zvs")", L"-986");
     const ChildRun beside = RunCopy(L"no-entry", LR"("%P%" "m.skp" "T" "o.zvs")").first;
@@ -372,22 +371,15 @@ class RealConversion : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_root = test_support::MakeFreshFolder("trivane-program-real-");
-        m_model = m_root / L"モデル ü";
+        m_model = m_root.Path() / L"モデル ü";
         fs::create_directories(m_model);
         for (const wchar_t* file : {L"house.json", L"brick.png"}) {
             fs::copy_file(BuildFolder() / TRIVANE_EXAMPLE_MODEL_DIR / file, m_model / file);
         }
-        m_temp = m_root / L"一時 ñ";
-        m_output = m_root / L"出力 é";
+        m_temp = m_root.Path() / L"一時 ñ";
+        m_output = m_root.Path() / L"出力 é";
         fs::create_directories(m_temp);
         fs::create_directories(m_output);
-    }
-
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
     }
 
     static ChildRun RunBuiltProgram(const std::wstring& arguments)
@@ -410,7 +402,7 @@ protected:
             << "the ZVS file names " << Utf8(bitmap.wstring());
     }
 
-    fs::path m_root;
+    test_support::ScratchFolder m_root{"trivane-program-real-"};
     fs::path m_model;
     fs::path m_temp;
     fs::path m_output;
@@ -429,7 +421,7 @@ TEST_F(RealConversion, ConvertsThroughNonAsciiPaths)
 TEST_F(RealConversion, ConvertsFromAJapaneseUtf16IniFile)
 {
     const fs::path zvs = m_output / L"変換結果.zvs";
-    const fs::path ini = m_root / L"設定 ü" / L"変換.ini";
+    const fs::path ini = m_root.Path() / L"設定 ü" / L"変換.ini";
     fs::create_directories(ini.parent_path());
     WriteUtf16File(ini, L"[Trivane]\r\nTempPath=" + m_temp.wstring() + L"\\\r\nskp=" +
                             (m_model / L"house.json").wstring() + L"\r\nzvs=" + zvs.wstring() +
@@ -443,7 +435,7 @@ TEST_F(RealConversion, ConvertsFromAJapaneseUtf16IniFile)
 TEST_F(RealConversion, AnOutputInAMissingFolderEnds994)
 {
     const ChildRun run = RunBuiltProgram(L"\"" + (m_model / L"house.json").wstring() + L"\" \"" + m_temp.wstring() +
-                                         L"\\\" \"" + (m_root / L"無い" / L"x.zvs").wstring() + L"\"");
+                                         L"\\\" \"" + (m_root.Path() / L"無い" / L"x.zvs").wstring() + L"\"");
     CheckRunAsBatch(run);
     EXPECT_EQ(static_cast<std::int32_t>(run.exitCode), -994);
 }

@@ -1,4 +1,4 @@
-#include "frontend/ResultMeaning.h"
+#include "client/ResultMeaning.h"
 
 #include <string>
 

@@ -1,5 +1,7 @@
 #include "ChildProcess.h"
 
+#include "ProcessStart.h"
+
 #include <functional>
 #include <string>
 #include <thread>
@@ -88,16 +90,8 @@ ChildRun RunChild(const std::wstring& program, const std::wstring& commandLine, 
     startup.hStdOutput = streams == ChildStreams::OutputAndError ? output.write : nullptr;
     startup.hStdError = error.write;
     PROCESS_INFORMATION process = {};
-    // Wine now and then fails to start a process at all; that says nothing
-    // of the program, so it is tried again.
-    for (int attempt = 0; attempt < 3 && !run.started; ++attempt) {
-        if (attempt > 0) {
-            ::Sleep(500);
-        }
-        std::wstring line = commandLine; // CreateProcessW may write into it
-        run.started = ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                       workingFolder.c_str(), &startup, &process) != FALSE;
-    }
+    run.started = test_support::StartProcess(program.c_str(), commandLine, true, 0, nullptr, workingFolder.c_str(),
+                                             startup, process);
     ::CloseHandle(output.write);
     ::CloseHandle(error.write);
     if (run.started) {

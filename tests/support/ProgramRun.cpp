@@ -10,6 +10,8 @@
 #endif
 #include <windows.h>
 
+#include "ProcessStart.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cwchar>
@@ -180,8 +182,8 @@ StartedProgram StartProgram(const std::filesystem::path& program, const std::vec
     PROCESS_INFORMATION process = {};
     const std::wstring folder = workingFolder.wstring();
     if (out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
-        ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                         block.data(), folder.c_str(), &startup, &process)) {
+        test_support::StartProcess(program.c_str(), commandLine, true, CREATE_UNICODE_ENVIRONMENT, block.data(),
+                                   folder.c_str(), startup, process)) {
         ::CloseHandle(process.hThread);
         started.process = process.hProcess;
     }

@@ -2,8 +2,8 @@
 // loads it by file name and finds K2X_Convert by name.
 #pragma once
 
+#include "client/K2XParams.h"
 #include "convert/K2XOptions.h"
-#include "frontend/K2XParams.h"
 #include "platform/DynamicLibrary.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "frontend/K2XLoader.h"
+#include "client/K2XLoader.h"
 
 #include "platform/TempFolder.h"
 
