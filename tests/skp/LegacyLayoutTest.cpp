@@ -1,5 +1,6 @@
 // Object-archive layouts are chosen by the class versions of the file's
 // version map, not by the release the file names.
+#include "ModelReferences.h"
 #include "SkpTestSupport.h"
 
 #include "sketchup/read/skp/SkpDetails.h"
@@ -35,6 +36,8 @@ TEST(LegacyLayout, FollowsTheVersionMapNotTheRelease)
         {true, "ornato_Sapata_L_15x15.skp", "{19.3.253}", "{17.3.253}"},
         {true, "ornato_Sapata_L_15x15.skp", "{19.3.253}", "{20.3.253}"},
         {false, "testup_2020_v20.skp", "{20.2.160}", "{19.2.160}"},
+        // Lists CComponentInstance 4: its groups stay without a GUID.
+        {true, "round3/FRC38072014_Untitled.skp", "{13.0.4812}", "{14.0.4812}"},
     };
     for (const Case& c : cases) {
         auto bytes = c.world ? skptest::LoadWorld(c.file) : skptest::LoadFixture(c.file);
@@ -48,6 +51,37 @@ TEST(LegacyLayout, FollowsTheVersionMapNotTheRelease)
         ASSERT_TRUE(skptest::Patch(changed, skptest::Utf16(c.version), skptest::Utf16(c.stamped))) << c.file;
         EXPECT_EQ(FacesRead(changed, error), faces) << c.file << " stamped " << c.stamped;
         EXPECT_TRUE(error.empty()) << c.file << " stamped " << c.stamped << ": " << error;
+    }
+}
+
+// SketchUp 2013 lists CComponentInstance 4: instances, groups and images end
+// at their name, with no GUID, while their own classes keep the versions of
+// the later files.
+TEST(LegacyLayout, Files2013PlaceGroupsWithoutGuid)
+{
+    struct Case {
+        const char* file;
+        std::size_t faces, groups, instances;
+    };
+    const Case cases[] = {
+        {"round3/FRC38072014_Untitled.skp", 88, 2, 2},  // a group ending a definition
+        {"round3/navxmxp_enclosure_navx-micro_navx-micro.skp", 2686, 38, 64},  // CGroup met before CComponentInstance
+        {"round3/navxmxp_enclosure_navx-mxp.skp", 6040, 64, 117},  // images too
+        {"round3/FRC38072014_Sketchup_CAD_components_igus_pillow_block_Bearing.skp", 5082, 10, 11},
+    };
+    for (const Case& c : cases) {
+        auto bytes = skptest::LoadWorld(c.file);
+        if (!bytes) {
+            GTEST_SKIP() << "users' .skp fixtures are not available";
+        }
+        sk::Model model;
+        sk::skp::SkpCounts counts;
+        std::string error;
+        ASSERT_TRUE(sk::skp::ReadSkpCounted(bytes->data(), bytes->size(), model, error, &counts)) << c.file << ": " << error;
+        EXPECT_EQ(counts.faces, c.faces) << c.file;
+        EXPECT_EQ(counts.groupInstances, c.groups) << c.file;
+        EXPECT_EQ(counts.componentInstances, c.instances) << c.file;
+        EXPECT_EQ(test_support::CheckReferences(model), "") << c.file;
     }
 }
 

@@ -566,8 +566,8 @@ std::int32_t LegacyWalker::Body(Cls cls, std::size_t entryPos, std::size_t at)
     case Cls::Loop: return ReadLoop(entryPos, at);
     case Cls::EdgeUse: return ReadEdgeUse(at);
     case Cls::ComponentDefinition: return ReadDefinition(at);
-    case Cls::ComponentInstance: return ReadInstance(false, entries_[entryPos].schema, at);
-    case Cls::Group: return ReadInstance(true, entries_[entryPos].schema, at);
+    case Cls::ComponentInstance: return ReadInstance(false, at);
+    case Cls::Group: return ReadInstance(true, at);
     case Cls::Image: ReadImage(); return -1;
     case Cls::ConstructionPoint:
         Preamble();

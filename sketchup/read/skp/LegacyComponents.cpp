@@ -128,7 +128,21 @@ void LegacyWalker::ReadCamera()
     in_.skip(33, "CCamera");
 }
 
-std::int32_t LegacyWalker::ReadInstance(bool group, std::uint16_t schema, std::size_t at)
+// Groups and images write the layout of a component instance before anything
+// of their own, so all three carry the instance GUID from the same version
+// on: 5 (2014). 2013 files list 4 and end each at its name; the group's and
+// the image's own classes are version 1 in every release, so they cannot tell.
+// The map decides; without it the declaration, and without that the release.
+std::uint32_t LegacyWalker::InstanceVersion() const
+{
+    std::uint32_t otherwise = major_ >= 14 ? 5 : 4;
+    if (auto pos = declared_[static_cast<std::size_t>(Cls::ComponentInstance)]) {
+        otherwise = entries_[*pos].schema;
+    }
+    return ClassVersion(Cls::ComponentInstance, otherwise);
+}
+
+std::int32_t LegacyWalker::ReadInstance(bool group, std::size_t at)
 {
     Preamble();
     Draw draw = DrawingElement();
@@ -142,7 +156,7 @@ std::int32_t LegacyWalker::ReadInstance(bool group, std::uint16_t schema, std::s
     RawInstance inst;
     inst.transform = MakeTransform(m, transformAt);
     inst.name = ReadMfcString(in_);
-    if (schema >= (group ? 1 : 5)) {
+    if (InstanceVersion() >= 5) {
         in_.skip(16, "instance GUID");
     }
     inst.definition = definition;
@@ -171,7 +185,9 @@ void LegacyWalker::ReadImage()
     }
     in_.skip(13 * 8, "CImage");
     ReadMfcString(in_);
-    in_.skip(16, "CImage");
+    if (InstanceVersion() >= 5) {
+        in_.skip(16, "CImage");
+    }
 }
 
 } // namespace sk::skp::legacy

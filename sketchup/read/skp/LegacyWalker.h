@@ -156,7 +156,8 @@ private:
     std::int32_t ReadLoop(std::size_t entryPos, std::size_t at);
     std::int32_t ReadEdgeUse(std::size_t at);
     std::int32_t ReadDefinition(std::size_t at);
-    std::int32_t ReadInstance(bool group, std::uint16_t schema, std::size_t at);
+    std::int32_t ReadInstance(bool group, std::size_t at);
+    std::uint32_t InstanceVersion() const;
     void ReadImage();
     void ReadThumbnail();
     void ReadCamera();
