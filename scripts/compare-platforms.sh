@@ -30,18 +30,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 models=()
-while IFS= read -r -d '' model; do models+=("$model"); done < <(
-  find examples -type f \( -name '*.json' -o -name '*.skp' \) -print0 | sort -z)
-shared=$project/../shared/fixtures
-if [ -d "$shared" ]; then
-  for folder in skp skp-world skp-world/more models; do
-    [ -d "$shared/$folder" ] || continue
-    while IFS= read -r -d '' model; do models+=("$model"); done < <(
-      find "$shared/$folder" -maxdepth 1 -type f \( -name '*.skp' -o -name '*.json' \) -print0 | sort -z)
-  done
-else
-  echo "compare-platforms: no ../shared/fixtures, comparing examples/ only"
-fi
+source scripts/model-list.sh
+while IFS= read -r -d '' model; do models+=("$model"); done < <(model_list skp skp-world skp-world/more models)
+[ -d "$project/../shared/fixtures" ] || echo "compare-platforms: no ../shared/fixtures, comparing examples/ only"
 
 # The full result code from the program's last line on standard error; 0
 # when it wrote none.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Converts every model of examples/ and ../shared/fixtures with
-# one build's trivane and prints, a line per model, the result code and the
+# one build's trivane and prints, a line per model (an example by its path, a
+# fixture by the SHA-256 of its bytes), the result code and the
 # SHA-256 of the ZVS file and of every file written beside it, so that two
 # builds can be shown to write the same bytes.
 #   scripts/output-digests.sh [BIN] > digests.txt
@@ -24,24 +25,23 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 models=()
+source scripts/model-list.sh
 while IFS= read -r -d '' model; do models+=("$model"); done < <(
-  find examples -type f \( -name '*.json' -o -name '*.skp' \) -print0 | sort -z)
+  model_list skp skp-world skp-world/more skp-world/round3 models)
 shared=$project/../shared/fixtures
-if [ -d "$shared" ]; then
-  for folder in skp skp-world skp-world/more skp-world/round3 models; do
-    [ -d "$shared/$folder" ] || continue
-    while IFS= read -r -d '' model; do models+=("$model"); done < <(
-      find "$shared/$folder" -maxdepth 1 -type f \( -name '*.skp' -o -name '*.json' \) -print0 | sort -z)
-  done
-fi
 
-# One model: its name, result code, the ZVS digest with the case folder written
+# One model: its key, result code, the ZVS digest with the case folder written
 # as WORK (it names the bitmap folder), then each file beside it with its digest.
 digest_one() {
   local model=$1 index=$2 name case_dir code zvs files
+  # Our examples by their path; a shared fixture by its content, so that the
+  # list names no one's file and a fixture moved or renamed still matches.
   name=$(realpath "$model")
-  name=${name#"$project/"}
-  name=${name#"$(realpath "$project/..")/shared/"}
+  case $name in
+    "$project/"*) name=${name#"$project/"} ;;
+    *) name=shared:$(sha256sum < "$model" | cut -c1-64) ;;
+  esac
+  printf '%s\t%s\n' "$name" "$(realpath "$model")" > "$work/name.$index"
   case_dir=$work/$(printf '%04d' "$index")
   mkdir -p "$case_dir/t"
   set +e
@@ -70,6 +70,7 @@ export -f digest_one
 export work project bin
 
 out=$work/digests
+where() { cat "$work"/name.* | awk -F'\t' -v n="$1" '$1 == n { print $2; exit }'; }
 for i in "${!models[@]}"; do printf '%s\0%s\0' "${models[$i]}" "$i"; done |
   xargs -0 -n 2 -P "$(nproc)" bash -c 'digest_one "$0" "$1"' | LC_ALL=C sort > "$out"
 
@@ -83,10 +84,10 @@ differences=0
 while IFS=$'\t' read -r name rest; do
   expected=$(awk -F'\t' -v n="$name" '$1 == n { sub(/^[^\t]*\t/, ""); print; exit }' "$check")
   if [ -z "$expected" ]; then
-    echo "NEW     $name: $rest"
+    echo "NEW     $name ($(where "$name")): $rest"
     differences=$((differences + 1))
   elif [ "$expected" != "$rest" ]; then
-    echo "DIFFERS $name"
+    echo "DIFFERS $name ($(where "$name"))"
     echo "    was: $expected"
     echo "    now: $rest"
     differences=$((differences + 1))
@@ -94,7 +95,7 @@ while IFS=$'\t' read -r name rest; do
 done < "$out"
 while IFS=$'\t' read -r name _; do
   case $name in
-    fixtures/*) [ -d "$shared" ] || continue ;;
+    shared:*) [ -d "$shared" ] || continue ;;
   esac
   grep -q -F "$name	" "$out" || { echo "MISSING $name"; differences=$((differences + 1)); }
 done < "$check"
