@@ -42,6 +42,17 @@ const char* Degradation(std::uint32_t kind)
     }
 }
 
+// A note on the model as a whole, in one line.
+const char* Note(std::uint32_t kind)
+{
+    switch (kind) {
+    case K2X_NOTICE_NO_VISIBLE_FACES:
+        return "no visible faces";
+    default:
+        return nullptr;
+    }
+}
+
 json ModelJson(const ModelRecord& record)
 {
     const ModelOutcome& o = record.outcome;
@@ -65,8 +76,11 @@ json ModelJson(const ModelRecord& record)
     }
     json skipped = json::array();
     json degraded = json::array();
+    json notes = json::array();
     for (const ModelNotice& notice : o.notices) {
-        if (const char* reason = SkipReason(notice.kind)) {
+        if (const char* note = Note(notice.kind)) {
+            notes.push_back(note);
+        } else if (const char* reason = SkipReason(notice.kind)) {
             skipped.push_back({{"reason", reason}, {"subject", notice.subject}});
         } else if (const char* kind = Degradation(notice.kind)) {
             json entry = {{"kind", kind}, {"subject", notice.subject}};
@@ -79,6 +93,7 @@ json ModelJson(const ModelRecord& record)
     }
     model["skipped"] = std::move(skipped);
     model["degraded"] = std::move(degraded);
+    model["notes"] = std::move(notes);
     model["messages"] = o.messages;
     return model;
 }

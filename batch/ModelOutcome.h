@@ -11,8 +11,9 @@
 enum class ModelStatus { Converted, Refused, Crashed, TimedOut };
 
 // Something the conversion left out (hidden elements and tags, elements the
-// reader could not use) or changed (textures scaled, alpha turned into a
-// colour key, images of an unsupported kind): a K2X_NOTICE_* kind.
+// reader could not use), changed (textures scaled, alpha turned into a
+// colour key, images of an unsupported kind) or noted about the whole model
+// (no visible faces): a K2X_NOTICE_* kind.
 struct ModelNotice {
     std::uint32_t kind = 0;
     std::string subject;  // UTF-8

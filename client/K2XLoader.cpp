@@ -44,8 +44,10 @@ std::int32_t CK2XLoader::Convert()
         return kResultMissingPath;
     }
     // The call order differs from the field order of the parameters.
-    if (m_params.m_bInheritMaterials && m_pfnConvertWithOptions) {
-        const K2XConvertOptions options{sizeof(K2XConvertOptions), K2X_INHERIT_MATERIALS, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    if ((m_params.m_bInheritMaterials || m_pfnNotice) && m_pfnConvertWithOptions) {
+        const std::uint32_t flags = m_params.m_bInheritMaterials ? K2X_INHERIT_MATERIALS : 0;
+        const K2XConvertOptions options{sizeof(K2XConvertOptions), flags, nullptr, nullptr, nullptr, m_pfnNotice,
+                                        m_noticeUser, nullptr};
         return m_pfnConvertWithOptions(m_params.m_strSkpPath.c_str(), m_params.m_strTempPath.c_str(),
                                        m_params.m_strZvsPath.c_str(), m_params.m_strPartsName.c_str(), &options);
     }

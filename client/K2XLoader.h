@@ -44,11 +44,14 @@ public:
     bool CanConvert();
 
     // -997 when not bound, -999 when CanConvert says no, else the converter's
-    // result. Inherited materials go through the extended export; a library
-    // without it converts as K2X_Convert does.
+    // result. Inherited materials and notices go through the extended export;
+    // a library without it converts as K2X_Convert does, telling nothing.
     std::int32_t Convert();
 
     CK2XParams m_params;
+    // Told of the conversion's notices when set.
+    K2XNoticeFunc m_pfnNotice = nullptr;
+    void* m_noticeUser = nullptr;
     platform::LibraryHandle m_hModule = nullptr;
     K2XConvertFunc m_pfnConvert = nullptr;
     K2XConvertWithOptionsFunc m_pfnConvertWithOptions = nullptr;

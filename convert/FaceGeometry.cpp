@@ -94,6 +94,7 @@ std::int32_t K2XConverterEx::ConvertFaces(const SurveyLevel& level, const Matrix
             continue;
         }
         if (entry.usable) {
+            ++m_shownFaces;
             SideIndices sides;
             bool textured = false;
             SUMaterialHandle materials[2]{};

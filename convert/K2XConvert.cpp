@@ -264,6 +264,9 @@ std::int32_t Convert(const char16_t* skpPath, const char16_t* tempPath, const ch
     } else if (settings.counts != nullptr) {
         *settings.counts = CountScene(scene);
     }
+    if (r == kOk && converter.ShownFaces() == 0) {
+        converter.TellNoVisibleFaces();
+    }
     return r;
 }
 

@@ -119,6 +119,11 @@ public:
     void SetNotices(const NoticeReport& notices) { m_notices = notices; }
     // One "and N more" for each kind told past its bound.
     void FinishNotices() { m_notices.Finish(); }
+    // Faces the walk found shown and turned into meshes, at every placement.
+    std::uint64_t ShownFaces() const { return m_shownFaces; }
+    // Once, for a conversion that saved a scene of no visible face: the
+    // empty file is a success, the caller still wants to know why.
+    void TellNoVisibleFaces() { m_notices.Tell(K2X_NOTICE_NO_VISIBLE_FACES, u""); }
     // A face side without a material of its own takes the paint of the
     // nearest enclosing instance or group that has one. Set before the
     // model is surveyed.
@@ -187,6 +192,7 @@ private:
     SUModelHandle m_model{};
     SUTextureWriterHandle m_textureWriter{};
     NoticeReport m_notices;
+    std::uint64_t m_shownFaces = 0;
     bool m_inheritMaterials = false;
     std::unique_ptr<ModelSurvey> m_survey;
     MaterialTable m_materialTable;

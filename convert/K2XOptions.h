@@ -27,6 +27,8 @@ typedef void (*K2XProgressFunc)(void* user, std::uint64_t facesDone, std::uint64
 //                      none), once per material; the colour key only when
 //                      the image had fully transparent pixels.
 //   IMAGE_UNSUPPORTED  the image file's name, once per material.
+//   NO_VISIBLE_FACES   empty; once, after a successful conversion whose walk
+//                      met no shown face (the scene is saved, and empty).
 // Any other kind is told at most 100 times in a conversion, then once more
 // with the subject `and N more`.
 struct K2XNotice {
@@ -93,6 +95,7 @@ inline constexpr std::uint32_t K2X_NOTICE_UNUSABLE_ELEMENT = 3;   // the model r
 inline constexpr std::uint32_t K2X_NOTICE_TEXTURE_SCALED = 4;     // bitmap scaled from..to
 inline constexpr std::uint32_t K2X_NOTICE_ALPHA_COLOUR_KEY = 5;   // transparency turned into a colour key
 inline constexpr std::uint32_t K2X_NOTICE_IMAGE_UNSUPPORTED = 6;  // an image kind the converter cannot read
+inline constexpr std::uint32_t K2X_NOTICE_NO_VISIBLE_FACES = 7;   // the model shows no face: the scene is empty
 
 inline constexpr std::uint32_t K2X_FILE_TEMPORARY = 1;  // removed or moved into place before the call returns
 inline constexpr std::uint32_t K2X_FILE_CREATED = 2;    // stays (the output, a bitmap), where no file was

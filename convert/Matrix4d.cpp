@@ -19,6 +19,22 @@ void MultiplyTransform(const Matrix4d& parent, const Matrix4d& local, Matrix4d& 
     out = result;
 }
 
+Matrix4d AffinePart(const Matrix4d& m)
+{
+    Matrix4d out = m;
+    const double w = m[15];
+    if (w != 1.0 && w != 0.0 && std::isfinite(w)) {
+        for (int c = 0; c < 4; ++c) {
+            for (int r = 0; r < 3; ++r) {
+                out[static_cast<std::size_t>(4 * c + r)] /= w;
+            }
+        }
+    }
+    out[3] = out[7] = out[11] = 0.0;
+    out[15] = 1.0;
+    return out;
+}
+
 namespace {
 
 double Determinant3(const Matrix4d& m)

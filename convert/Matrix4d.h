@@ -21,6 +21,12 @@ struct Vector3d {
 // either argument.
 void MultiplyTransform(const Matrix4d& parent, const Matrix4d& local, Matrix4d& out);
 
+// The affine transform that a transform as SketchUp hands it stands for.
+// SketchUp keeps a uniform scale in element 15 as its inverse, so the 3 x 4
+// part is divided by it; elements 3, 7 and 11 (a perspective no instance
+// has) are taken as 0. A zero or non-finite element 15 is taken as 1.
+Matrix4d AffinePart(const Matrix4d& m);
+
 // False only when the 3 x 3 part mirrors (negative determinant); true for 0
 // and NaN.
 bool PreservesOrientation(const Matrix4d& m);

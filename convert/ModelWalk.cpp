@@ -202,7 +202,7 @@ std::int32_t K2XConverterEx::ConvertEntities(SUEntitiesHandle entities, const Ma
         } else {
             SUComponentInstanceGetTransform(item.instance, &t);
         }
-        Matrix4d local = ToMatrix(t);
+        Matrix4d local = AffinePart(ToMatrix(t));
         local[12] *= sk::kMetresPerInch;
         local[13] *= sk::kMetresPerInch;
         local[14] *= sk::kMetresPerInch;

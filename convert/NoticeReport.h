@@ -30,7 +30,7 @@ public:
     void Finish();
 
 private:
-    static constexpr std::size_t kKinds = 7;  // K2X_NOTICE_* run from 1 to 6
+    static constexpr std::size_t kKinds = 8;  // K2X_NOTICE_* run from 1 to 7
 
     void Send(const K2XNotice& notice) const { m_func(m_user, &notice); }
     bool Count(std::uint32_t kind);

@@ -27,6 +27,12 @@ void CTrivaneApp::InitInstance(const std::vector<std::u16string>& parameters, Di
         }
         return;
     }
+    // An empty scene is still a success; the one line says why it is empty.
+    m_loader.m_pfnNotice = [](void*, const K2XNotice* notice) {
+        if (notice != nullptr && notice->kind == K2X_NOTICE_NO_VISIBLE_FACES) {
+            platform::WriteErrorLine(u"trivane: no visible faces");
+        }
+    };
     m_nResult = m_loader.Convert();
     if (m_nResult != 0) {
         platform::WriteErrorLine(FailureLine(m_nResult));

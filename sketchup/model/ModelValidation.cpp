@@ -208,6 +208,10 @@ private:
                 return Fail(where.Text() + ": transform has a number that is not finite");
             }
         }
+        // Element 15 divides the rest: a zero one places nothing anywhere.
+        if (t[15] == 0.0) {
+            return Fail(where.Text() + ": transform has a last element of 0");
+        }
         return true;
     }
 

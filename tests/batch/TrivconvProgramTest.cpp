@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <thread>
@@ -239,6 +240,37 @@ TEST(TrivconvRun, OneJobAndFourJobsWriteIdenticalFiles)
     EXPECT_TRUE(runs[0].contains("sub/d.zvs"));
     EXPECT_EQ(Names(runs[0]), Names(runs[1]));
     EXPECT_TRUE(runs[0] == runs[1]) << "the files differ in their bytes";
+}
+
+TEST(TrivconvRun, AModelWithoutVisibleFacesIsConvertedWithOneNote)
+{
+    test_support::ScratchFolder folder;
+    const fs::path in = folder.Path() / "in";
+    AddExampleModel(in, "a.json");
+    std::ofstream(in / "empty.json") << "{}";
+    std::ofstream(in / "hidden.json")
+        << R"({"entities": {"faces": [{"outer": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "hidden": true}]}})";
+    const ProgramOutput output =
+        RunProgram(TRIVCONV_PROGRAM, {"-q", "--report", "report.json", "-o", "out", "in"}, folder.Path(), {});
+    EXPECT_EQ(output.exitStatus, 0) << output.err;
+    std::ifstream file(folder.Path() / "report.json");
+    const json report = json::parse(file, nullptr, false);
+    ASSERT_TRUE(report.is_object());
+    std::map<std::string, json> notes;
+    for (const json& model : report["models"]) {
+        EXPECT_EQ(model["status"], "converted") << model["input"];
+        notes[model["input"]] = model["notes"];
+    }
+    const json empty = json::parse(R"(["no visible faces"])");
+    EXPECT_EQ(notes["in/a.json"], json::array());
+    EXPECT_EQ(notes["in/empty.json"], empty);
+    EXPECT_EQ(notes["in/hidden.json"], empty);
+
+    const ProgramOutput check = RunProgram("/usr/bin/env", {"python3", REPORT_VALIDATOR, REPORT_SCHEMA, "report.json"},
+                                           folder.Path(), {});
+    if (check.exitStatus != 77 && check.exitStatus != 127) {
+        EXPECT_EQ(check.exitStatus, 0) << check.err;
+    }
 }
 
 TEST(TrivconvRun, TempFolderTakesTheBitmapFoldersNamedByAbsolutePath)

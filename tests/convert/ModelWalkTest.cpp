@@ -192,6 +192,40 @@ TEST(ModelWalk, TransformsComposeDownTheLevelsInMetres)
     EXPECT_EQ(instancePart.scale.x, 1.0f);
 }
 
+TEST(ModelWalk, ElementFifteenScalesUniformlyAsItsInverse)
+{
+    // A group at (10, 0, 0) with element 15 at 0.5 (twice the size) holds one
+    // at (0, 8, 0) with 4 (a quarter) and a perspective element, which no
+    // instance has and which is left aside.
+    sk::Transform outer = Translation(10, 0, 0);
+    outer[15] = 0.5;
+    sk::Transform inner = Translation(0, 8, 0);
+    inner[15] = 4;
+    inner[3] = 7;
+    sk::Model model = EmptyModel();
+    const sk::Index innerEntities = AddEntities(model);
+    model.entities[innerEntities].faces.push_back(Triangle());
+    const sk::Index outerEntities = AddEntities(model);
+    model.entities[outerEntities].groups.push_back(GroupOf(innerEntities, u"Inner", inner));
+    model.entities[0].groups.push_back(GroupOf(outerEntities, u"Outer", outer));
+
+    ConversionRun run;
+    ASSERT_EQ(run.Convert(model), k2x::kOk);
+    const zvs::File file = run.Read();
+    const auto& part = file.parts.at(0).children.at(0).children.at(0);
+    ASSERT_EQ(part.shapes.size(), 1u);
+    const auto& vertices = part.shapes[0].vertices;
+    ASSERT_EQ(vertices.size(), 3u);
+    // (0, 0, 0) -> (0, 2, 0) -> (20, 4, 0); (1, 0, 0) -> (0.25, 2, 0) -> (20.5, 4, 0) inches.
+    EXPECT_FLOAT_EQ(vertices[0].x, 20 * 0.0254f);
+    EXPECT_FLOAT_EQ(vertices[0].y, 4 * 0.0254f);
+    EXPECT_FLOAT_EQ(vertices[1].x, 20.5f * 0.0254f);
+    EXPECT_FLOAT_EQ(vertices[1].y, 4 * 0.0254f);
+    EXPECT_FLOAT_EQ(vertices[2].x, 20 * 0.0254f);
+    EXPECT_FLOAT_EQ(vertices[2].y, 4.5f * 0.0254f);
+    EXPECT_FLOAT_EQ(vertices[2].z, 0.0f);
+}
+
 TEST(ModelWalk, EachInstanceGetsItsOwnCopyOfTheGeometry)
 {
     sk::Model model = EmptyModel();

@@ -191,6 +191,7 @@ TEST(NoticeBound, AKindPastAHundredEndsInOneMoreNotice)
     for (int i = 0; i < 130; ++i) {
         model.entities[0].groups.push_back(GroupOf(list, u"G" + std::u16string(1, char16_t(u'0' + i % 10)), true));
     }
+    model.entities[0].faces.push_back(Square(5, 5));  // not empty: no note on that
     ConversionRun run;
     std::vector<Told> told;
     const K2XConvertOptions options = Listening(told);
@@ -198,6 +199,73 @@ TEST(NoticeBound, AKindPastAHundredEndsInOneMoreNotice)
     ASSERT_EQ(told.size(), 101u);
     EXPECT_EQ(told[99], (Told{K2X_NOTICE_HIDDEN_ELEMENT, u"G9"}));
     EXPECT_EQ(told[100], (Told{K2X_NOTICE_HIDDEN_ELEMENT, u"and 30 more"}));
+}
+
+// A scene saved empty is still a success; the one notice says why. Whatever
+// else is told comes first, and a model with one shown face anywhere or a
+// failed conversion tells nothing of the kind.
+TEST(NoVisibleFaces, AreToldOnceAfterASuccessfulEmptyConversion)
+{
+    struct Case {
+        const char* what;
+        std::function<void(sk::Model&)> build;
+        bool empty;
+    };
+    const Case cases[] = {
+        {"no faces at all, an empty group",
+         [](sk::Model& model) { model.entities[0].groups.push_back(GroupOf(AddEntities(model), u"G")); }, true},
+        {"only a hidden face",
+         [](sk::Model& model) {
+             auto face = Square();
+             face.hidden = true;
+             model.entities[0].faces.push_back(face);
+         },
+         true},
+        {"only a group on a hidden tag",
+         [](sk::Model& model) {
+             model.layers.push_back({u"Off", false});
+             const sk::Index list = AddEntities(model);
+             model.entities[static_cast<std::size_t>(list)].faces.push_back(Square());
+             const auto off = static_cast<sk::Index>(model.layers.size() - 1);
+             model.entities[0].groups.push_back(GroupOf(list, u"G", false, off));
+         },
+         true},
+        {"one shown face deep inside a group",
+         [](sk::Model& model) {
+             const sk::Index inner = AddEntities(model);
+             model.entities[static_cast<std::size_t>(inner)].faces.push_back(Triangle());
+             const sk::Index outer = AddEntities(model);
+             model.entities[static_cast<std::size_t>(outer)].groups.push_back(GroupOf(inner, u"Inner"));
+             model.entities[0].groups.push_back(GroupOf(outer, u"Outer"));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sk::Model model = EmptyModel();
+        c.build(model);
+        ConversionRun run;
+        std::vector<Told> told;
+        K2XConvertCounts counts{};
+        const K2XConvertOptions options = Listening(told, &counts);
+        ASSERT_EQ(run.ConvertFile(run.WriteModel(model), u"P", &options), k2x::kOk);
+        EXPECT_EQ(counts.triangles == 0, c.empty);
+        std::size_t tellings = 0;
+        for (const Told& t : told) {
+            tellings += t.kind == K2X_NOTICE_NO_VISIBLE_FACES ? 1 : 0;
+        }
+        EXPECT_EQ(tellings, c.empty ? 1u : 0u);
+        if (c.empty) {
+            EXPECT_EQ(told.back(), (Told{K2X_NOTICE_NO_VISIBLE_FACES, u""}));
+        }
+    }
+
+    // A model that cannot be opened saves no scene and tells nothing.
+    ConversionRun run;
+    std::vector<Told> told;
+    const K2XConvertOptions options = Listening(told);
+    EXPECT_EQ(run.ConvertFile(run.PathOf("missing.json"), u"P", &options), k2x::kNotLoaded);
+    EXPECT_TRUE(told.empty());
 }
 
 K2XConvertCounts CountsOf(const zvs::Part& part)

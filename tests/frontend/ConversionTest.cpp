@@ -225,6 +225,26 @@ TEST_F(TrivaneConversion, TextureFailureInANestedGroupIsTheExitStatus)
 
 // "InheritMaterials=1" in the INI file binds the extended export: a painted
 // group's plain face takes the paint; any other value leaves it plain.
+// An empty scene is a success all the same; one line says why it is empty,
+// and a model with something to show gets no such line.
+TEST_F(TrivaneConversion, AModelWithoutVisibleFacesSaysSoInOneLine)
+{
+    std::ofstream(m_work / "empty.json") << "{}";
+    std::ofstream(m_work / "hidden.json")
+        << R"({"entities": {"faces": [{"outer": [[0,0,0],[1,0,0],[0,1,0]], "hidden": true}]}})";
+    for (const char* name : {"empty.json", "hidden.json"}) {
+        SCOPED_TRACE(name);
+        const ProgramOutput run = Run({Utf8Of(m_work / name), Utf8Of(m_temp / ""), Utf8Of(m_work / "out.zvs")});
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.err.rfind("trivane: no visible faces", 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_TRUE(fs::exists(m_work / "out.zvs"));
+    }
+    const ProgramOutput run = Run({Utf8Of(m_model), Utf8Of(m_temp / ""), Utf8Of(m_work / "out.zvs")});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+}
+
 TEST_F(TrivaneConversion, IniFileAsksForInheritedMaterials)
 {
     std::ofstream(m_work / "painted.json")

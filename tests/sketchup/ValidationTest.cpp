@@ -85,6 +85,13 @@ TEST(Validation, RefusesBrokenModels)
              m.entities[0].instances.push_back({u"", 0, t, false, 0});
          },
          "not finite"},
+        {"transform dividing by 0",
+         [](sk::Model& m) {
+             sk::Transform t = sk::kIdentityTransform;
+             t[15] = 0;
+             m.entities[0].instances.push_back({u"", 0, t, false, 0});
+         },
+         "last element of 0"},
         {"NaN placement",
          [nan](sk::Model& m) {
              sk::TexturePlacement p;

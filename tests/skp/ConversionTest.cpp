@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -345,6 +346,46 @@ TEST(Converted, PaintedInstancesColourTheirFacesWhenInheriting)
         }
         fs::remove_all(folder);
     }
+}
+
+// A 2015 lid whose group and figure store the uniform scale 0.001: drawn a
+// thousand times too large, shown at its true size. Its author's STL export
+// tops out at 15.1164 mm, and an independent reading that leaves the scale
+// aside measures 7391.3774 square metres, a million times the area here.
+TEST(Converted, AGroupScaledToAThousandthKeepsTheScale)
+{
+    const std::string name = "round3/navxmxp_enclosure_navx-micro_navx-micro_lid.skp";
+    const fs::path path = fs::path(skptest::WorldFolder()) / name;
+    if (skptest::WorldFolder().empty() || !fs::exists(path)) {
+        GTEST_SKIP() << "users' .skp files are not available";
+    }
+    fs::path folder = fs::temp_directory_path() / ("skp_conversion_" + std::to_string(::getpid()) + "_scaled");
+    fs::remove_all(folder);
+    fs::create_directories(folder / "temp");
+    const ProgramOutput run = RunTrivane(path, folder);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    zvs::File file;
+    std::string error;
+    ASSERT_TRUE(zvs::ReadZvsFile(Utf8Of(folder / "out.zvs"), file, &error)) << error;
+    MeshStats stats;
+    float top = -1;
+    std::function<void(const zvs::Part&)> highest = [&](const zvs::Part& part) {
+        for (const zvs::Mesh& mesh : part.shapes) {
+            for (const zvs::Vec3& v : mesh.vertices) {
+                top = std::max(top, v.z);
+            }
+        }
+        for (const zvs::Part& child : part.children) {
+            highest(child);
+        }
+    };
+    for (const zvs::Part& part : file.parts) {
+        Collect(part, stats);
+        highest(part);
+    }
+    EXPECT_NEAR(top, 0.0151164, 1e-6);
+    EXPECT_NEAR(stats.area, 7391.3774e-6, 1e-4 * 7391.3774e-6);
+    fs::remove_all(folder);
 }
 
 TEST(Converted, ComponentInstancesOfA2021FileBringTheirFaces)

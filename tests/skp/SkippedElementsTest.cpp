@@ -183,9 +183,11 @@ TEST(SkippedElements, AreToldAsNoticesOfUnusableElements)
         ASSERT_FALSE(c.bytes.empty()) << c.label;
         const Conversion conversion = ConvertWithNotices(c.bytes, c.label);
         EXPECT_EQ(conversion.result, 0) << c.label;
-        ASSERT_EQ(conversion.notices.size(), 1u) << c.label;
+        // The file's one face was left out, so the scene is empty too.
+        ASSERT_EQ(conversion.notices.size(), 2u) << c.label;
         EXPECT_EQ(conversion.notices[0].first, K2X_NOTICE_UNUSABLE_ELEMENT) << c.label;
         EXPECT_EQ(conversion.notices[0].second, c.notice) << c.label;
+        EXPECT_EQ(conversion.notices[1].first, K2X_NOTICE_NO_VISIBLE_FACES) << c.label;
         EXPECT_EQ(conversion.counts.parts, 1u) << c.label;
         EXPECT_EQ(conversion.counts.triangles, 0u) << c.label;
     }

@@ -14,10 +14,10 @@ namespace {
 
 using sk::skp::SkpError;
 
-TEST(SkpTransform, StoredRowsBecomeColumnsAndTheScaleIsDividedOut)
+TEST(SkpTransform, StoredRowsBecomeColumnsAndTheScaleIsMultipliedIn)
 {
-    // x' = 2y + 10, y' = 3x + 20, z' = z + 30, all over a homogeneous 2.
-    std::array<double, 13> m = {0, 4, 0, 6, 0, 0, 0, 0, 2, 20, 40, 60, 2};
+    // x' = 2y + 10, y' = 3x + 20, z' = z + 30, all times a uniform 0.5.
+    std::array<double, 13> m = {0, 4, 0, 6, 0, 0, 0, 0, 2, 20, 40, 60, 0.5};
     sk::Transform t = sk::skp::MakeTransform(m, 0);
     sk::Transform want = {0, 3, 0, 0, 2, 0, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1};
     for (std::size_t i = 0; i < 16; ++i) {

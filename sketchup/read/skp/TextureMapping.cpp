@@ -80,16 +80,19 @@ Transform MakeTransform(const std::array<double, 13>& m, std::size_t offset)
             throw SkpError("transform holds a value that is not finite", offset);
         }
     }
-    double w = m[12];
-    if (std::abs(w) < 1e-12) {
-        throw SkpError("transform has a zero homogeneous scale", offset);
+    // m12 is a uniform scale applied after the other twelve, not a divisor: a
+    // group scaled down to a thousandth stores 0.001 there, and SketchUp's own
+    // export of it measures the stored size times 0.001.
+    double scale = m[12];
+    if (std::abs(scale) < 1e-12) {
+        throw SkpError("transform has a zero scale", offset);
     }
     Transform t{};
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c) {
-            t[static_cast<std::size_t>(4 * c + r)] = m[static_cast<std::size_t>(3 * r + c)] / w;
+            t[static_cast<std::size_t>(4 * c + r)] = m[static_cast<std::size_t>(3 * r + c)] * scale;
         }
-        t[static_cast<std::size_t>(12 + r)] = m[static_cast<std::size_t>(9 + r)] / w;
+        t[static_cast<std::size_t>(12 + r)] = m[static_cast<std::size_t>(9 + r)] * scale;
     }
     t[15] = 1.0;
     return t;

@@ -24,8 +24,9 @@ struct SideMapping {
 std::optional<TexturePlacement> MakePlacement(const SideMapping& side, const Point3& normal, double tileWidth,
                                               double tileHeight, SkipCounts& skipped);
 
-// The stored 13 numbers as a column-major matrix, homogeneous scale divided out.
-// Throws SkpError when the scale is zero or a value is not finite.
+// The stored 13 numbers as a column-major matrix with the uniform scale m12
+// multiplied in, so element 15 is 1. Throws SkpError when the scale is zero or
+// a value is not finite.
 Transform MakeTransform(const std::array<double, 13>& m, std::size_t offset);
 
 } // namespace sk::skp
