@@ -69,23 +69,30 @@ void LegacyWalker::ReadDimensionLinear()
     in_.skip(82, "CDimensionLinear");
 }
 
+// CText version 9 (written by 2013 to 2017): the font; 16 bytes; where the
+// text stands (a kind, 1 free or 2 on an entity, a u32, a position on the
+// entity, the entity, two bytes, the path of instances to it, a u32); the
+// point and the leader vector; leader type, line weight, two bytes, arrow
+// type and a flag; the text; five bytes.
 void LegacyWalker::ReadText(std::size_t at)
 {
+    std::uint32_t version = ClassVersion(Cls::Text, 9);
+    if (version != 9) {
+        throw SkpError("CText version " + std::to_string(version) + " of unknown layout", at);
+    }
     Preamble();
     DrawingElement();
     ReadObject(Cls::SkFont);
-    // The middle varies; it ends with 01 00 00 00, six bytes, 01 before the text.
-    const std::uint8_t* d = in_.data();
-    for (std::size_t p = in_.pos(); p + 14 <= in_.size() && p <= in_.pos() + 4096; ++p) {
-        if (d[p] == 1 && d[p + 1] == 0 && d[p + 2] == 0 && d[p + 3] == 0 && d[p + 10] == 1 && d[p + 11] == 0xFF &&
-            d[p + 12] == 0xFE && d[p + 13] == 0xFF) {
-            in_.seek(p + 11);
-            ReadMfcString(in_);
-            in_.skip(5, "CText");
-            return;
-        }
+    in_.skip(16 + 4 + 4 + 3 * 8, "CText");
+    EntityReference();
+    in_.skip(2, "CText");
+    std::uint32_t path = in_.count(2, "instance path");
+    for (std::uint32_t i = 0; i < path; ++i) {
+        EntityReference();
     }
-    throw SkpError("CText of unknown layout", at);
+    in_.skip(4 + 6 * 8 + 4 + 4 + 2 + 4 + 1, "CText");
+    ReadMfcString(in_);
+    in_.skip(5, "CText");
 }
 
 } // namespace sk::skp::legacy
