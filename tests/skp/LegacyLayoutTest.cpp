@@ -119,6 +119,22 @@ TEST(LegacyLayout, TextOfAnotherVersionIsRefused)
     EXPECT_NE(error.find("CText version 10 of unknown layout"), std::string::npos) << error;
 }
 
+// The path of a text's attachment holds instances; here its one instance is
+// replaced by the entity the text points at.
+TEST(LegacyLayout, TextPathThroughSomethingElseIsRefused)
+{
+    SKP_WORLD_OR_SKIP(original, "round3/cabinets_cabinets_20Feb.skp");
+    auto bytes = original;
+    // Entity 1751, a null, a path of one: instance 2971.
+    const std::string path("\xD7\x06\x00\x00\x01\x00\x00\x00\x9B\x0B", 10);
+    const std::string changed("\xD7\x06\x00\x00\x01\x00\x00\x00\xD7\x06", 10);
+    ASSERT_TRUE(skptest::Patch(bytes, path, changed));
+    sk::Model model;
+    std::string error;
+    EXPECT_FALSE(sk::skp::ReadSkp(bytes.data(), bytes.size(), model, error));
+    EXPECT_NE(error.find("where an instance belongs"), std::string::npos) << error;
+}
+
 // A layer's line style must be one; here the second layer of the part points
 // at the first layer instead.
 TEST(LegacyLayout, LineStyleThatIsNotOneIsRefused)

@@ -69,11 +69,30 @@ void LegacyWalker::ReadDimensionLinear()
     in_.skip(82, "CDimensionLinear");
 }
 
-// CText version 9 (written by 2013 to 2017): the font; 16 bytes; where the
-// text stands (a kind, 1 free or 2 on an entity, a u32, a position on the
-// entity, the entity, two bytes, the path of instances to it, a u32); the
-// point and the leader vector; leader type, line weight, two bytes, arrow
-// type and a flag; the text; five bytes.
+// Where an annotation stands: a kind (1 a free point, 2 a vertex, 4 and 5 an
+// edge, 7 a face), a u32, the point or the parameters on the entity, the
+// entity and a second object, the path of instances to it, a u32. The
+// objects are pointers: one not written yet is written there in full.
+void LegacyWalker::ReadAttachment()
+{
+    in_.skip(4 + 4 + 3 * 8, "attachment");
+    ReadObject(Cls::Any);
+    ReadObject(Cls::Any);
+    std::uint32_t path = in_.count(2, "instance path");
+    for (std::uint32_t i = 0; i < path; ++i) {
+        std::size_t at = in_.fileOffset();
+        Ref step = ReadObject(Cls::Any);
+        Cls cls = step.kind == Ref::Object ? entries_[step.pos].cls : Cls::ComponentInstance;
+        if (cls != Cls::ComponentInstance && cls != Cls::Group) {
+            throw SkpError(std::string(NameOf(cls)) + " where an instance belongs", at);
+        }
+    }
+    in_.skip(4, "attachment");
+}
+
+// CText version 9 (written by 2013 to 2017): the font; 16 bytes; the
+// attachment; the point and the leader vector; leader type, line weight, two
+// bytes, arrow type and a flag; the text; five bytes.
 void LegacyWalker::ReadText(std::size_t at)
 {
     std::uint32_t version = ClassVersion(Cls::Text, 9);
@@ -83,14 +102,9 @@ void LegacyWalker::ReadText(std::size_t at)
     Preamble();
     DrawingElement();
     ReadObject(Cls::SkFont);
-    in_.skip(16 + 4 + 4 + 3 * 8, "CText");
-    EntityReference();
-    in_.skip(2, "CText");
-    std::uint32_t path = in_.count(2, "instance path");
-    for (std::uint32_t i = 0; i < path; ++i) {
-        EntityReference();
-    }
-    in_.skip(4 + 6 * 8 + 4 + 4 + 2 + 4 + 1, "CText");
+    in_.skip(16, "CText");
+    ReadAttachment();
+    in_.skip(6 * 8 + 4 + 4 + 2 + 4 + 1, "CText");
     ReadMfcString(in_);
     in_.skip(5, "CText");
 }
