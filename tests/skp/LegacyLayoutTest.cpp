@@ -19,6 +19,28 @@ std::size_t FacesRead(const std::vector<std::uint8_t>& bytes, std::string& error
     return sk::skp::ReadSkpCounted(bytes.data(), bytes.size(), model, error, &counts) ? counts.faces : 0;
 }
 
+struct OpenCase {
+    const char* file;
+    std::size_t faces, groups, instances;
+};
+
+// A user's file opens with these counts and references that hold.
+void ExpectOpens(const OpenCase& c)
+{
+    auto bytes = skptest::LoadWorld(c.file);
+    if (!bytes) {
+        GTEST_SKIP() << "users' .skp fixtures are not available";
+    }
+    sk::Model model;
+    sk::skp::SkpCounts counts;
+    std::string error;
+    ASSERT_TRUE(sk::skp::ReadSkpCounted(bytes->data(), bytes->size(), model, error, &counts)) << c.file << ": " << error;
+    EXPECT_EQ(counts.faces, c.faces) << c.file;
+    EXPECT_EQ(counts.groupInstances, c.groups) << c.file;
+    EXPECT_EQ(counts.componentInstances, c.instances) << c.file;
+    EXPECT_EQ(test_support::CheckReferences(model), "") << c.file;
+}
+
 // The layouts follow the class versions the file lists, whatever release it
 // names: archives of 2017, 2019 and 2020 stamped with a neighbouring release
 // read as before.
@@ -59,30 +81,58 @@ TEST(LegacyLayout, FollowsTheVersionMapNotTheRelease)
 // the later files.
 TEST(LegacyLayout, Files2013PlaceGroupsWithoutGuid)
 {
-    struct Case {
-        const char* file;
-        std::size_t faces, groups, instances;
-    };
-    const Case cases[] = {
+    const OpenCase cases[] = {
         {"round3/FRC38072014_Untitled.skp", 88, 2, 2},  // a group ending a definition
         {"round3/navxmxp_enclosure_navx-micro_navx-micro.skp", 2686, 38, 64},  // CGroup met before CComponentInstance
         {"round3/navxmxp_enclosure_navx-mxp.skp", 6040, 64, 117},  // images too
         {"round3/FRC38072014_Sketchup_CAD_components_igus_pillow_block_Bearing.skp", 5082, 10, 11},
     };
-    for (const Case& c : cases) {
-        auto bytes = skptest::LoadWorld(c.file);
-        if (!bytes) {
-            GTEST_SKIP() << "users' .skp fixtures are not available";
-        }
-        sk::Model model;
-        sk::skp::SkpCounts counts;
-        std::string error;
-        ASSERT_TRUE(sk::skp::ReadSkpCounted(bytes->data(), bytes->size(), model, error, &counts)) << c.file << ": " << error;
-        EXPECT_EQ(counts.faces, c.faces) << c.file;
-        EXPECT_EQ(counts.groupInstances, c.groups) << c.file;
-        EXPECT_EQ(counts.componentInstances, c.instances) << c.file;
-        EXPECT_EQ(test_support::CheckReferences(model), "") << c.file;
+    for (const OpenCase& c : cases) {
+        ExpectOpens(c);
     }
+}
+
+// CText 9 (2013 to 2017), free or pointing at an entity through a path of
+// instances, with and without the flag before the text.
+TEST(LegacyLayout, TextsFollowTheirLayout)
+{
+    const OpenCase cases[] = {
+        {"round3/SFSASM_test.skp", 0, 0, 5},  // free texts, edges only
+        {"round3/6DoFTackingVRH_Model.skp", 134, 0, 1},  // on a vertex, no path
+        {"round3/cabinets_cabinets_20Feb.skp", 272, 0, 58},  // paths of one and two instances
+    };
+    for (const OpenCase& c : cases) {
+        ExpectOpens(c);
+    }
+}
+
+// A text whose class version has no known layout cannot be walked past.
+TEST(LegacyLayout, TextOfAnotherVersionIsRefused)
+{
+    SKP_WORLD_OR_SKIP(original, "round3/SFSASM_test.skp");
+    auto bytes = original;
+    ASSERT_TRUE(skptest::Patch(bytes, std::string("\x05", 1) + skptest::Utf16("CText") + std::string("\x09\0\0\0", 4),
+                               std::string("\x05", 1) + skptest::Utf16("CText") + std::string("\x0A\0\0\0", 4)));
+    sk::Model model;
+    std::string error;
+    EXPECT_FALSE(sk::skp::ReadSkp(bytes.data(), bytes.size(), model, error));
+    EXPECT_NE(error.find("CText version 10 of unknown layout"), std::string::npos) << error;
+}
+
+// The path of a text's attachment holds instances; here its one instance is
+// replaced by the entity the text points at.
+TEST(LegacyLayout, TextPathThroughSomethingElseIsRefused)
+{
+    SKP_WORLD_OR_SKIP(original, "round3/cabinets_cabinets_20Feb.skp");
+    auto bytes = original;
+    // Entity 1751, a null, a path of one: instance 2971.
+    const std::string path("\xD7\x06\x00\x00\x01\x00\x00\x00\x9B\x0B", 10);
+    const std::string changed("\xD7\x06\x00\x00\x01\x00\x00\x00\xD7\x06", 10);
+    ASSERT_TRUE(skptest::Patch(bytes, path, changed));
+    sk::Model model;
+    std::string error;
+    EXPECT_FALSE(sk::skp::ReadSkp(bytes.data(), bytes.size(), model, error));
+    EXPECT_NE(error.find("where an instance belongs"), std::string::npos) << error;
 }
 
 // A layer's line style must be one; here the second layer of the part points

@@ -69,23 +69,44 @@ void LegacyWalker::ReadDimensionLinear()
     in_.skip(82, "CDimensionLinear");
 }
 
+// Where an annotation stands: a kind (1 a free point, 2 a vertex, 4 and 5 an
+// edge, 7 a face), a u32, the point or the parameters on the entity, the
+// entity and a second object, the path of instances to it, a u32. The
+// objects are pointers: one not written yet is written there in full.
+void LegacyWalker::ReadAttachment()
+{
+    in_.skip(4 + 4 + 3 * 8, "attachment");
+    ReadObject(Cls::Any);
+    ReadObject(Cls::Any);
+    std::uint32_t path = in_.count(2, "instance path");
+    for (std::uint32_t i = 0; i < path; ++i) {
+        std::size_t at = in_.fileOffset();
+        Ref step = ReadObject(Cls::Any);
+        Cls cls = step.kind == Ref::Object ? entries_[step.pos].cls : Cls::ComponentInstance;
+        if (cls != Cls::ComponentInstance && cls != Cls::Group) {
+            throw SkpError(std::string(NameOf(cls)) + " where an instance belongs", at);
+        }
+    }
+    in_.skip(4, "attachment");
+}
+
+// CText version 9 (written by 2013 to 2017): the font; 16 bytes; the
+// attachment; the point and the leader vector; leader type, line weight, two
+// bytes, arrow type and a flag; the text; five bytes.
 void LegacyWalker::ReadText(std::size_t at)
 {
+    std::uint32_t version = ClassVersion(Cls::Text, 9);
+    if (version != 9) {
+        throw SkpError("CText version " + std::to_string(version) + " of unknown layout", at);
+    }
     Preamble();
     DrawingElement();
     ReadObject(Cls::SkFont);
-    // The middle varies; it ends with 01 00 00 00, six bytes, 01 before the text.
-    const std::uint8_t* d = in_.data();
-    for (std::size_t p = in_.pos(); p + 14 <= in_.size() && p <= in_.pos() + 4096; ++p) {
-        if (d[p] == 1 && d[p + 1] == 0 && d[p + 2] == 0 && d[p + 3] == 0 && d[p + 10] == 1 && d[p + 11] == 0xFF &&
-            d[p + 12] == 0xFE && d[p + 13] == 0xFF) {
-            in_.seek(p + 11);
-            ReadMfcString(in_);
-            in_.skip(5, "CText");
-            return;
-        }
-    }
-    throw SkpError("CText of unknown layout", at);
+    in_.skip(16, "CText");
+    ReadAttachment();
+    in_.skip(6 * 8 + 4 + 4 + 2 + 4 + 1, "CText");
+    ReadMfcString(in_);
+    in_.skip(5, "CText");
 }
 
 } // namespace sk::skp::legacy

@@ -17,11 +17,14 @@ void LegacyWalker::ReadEntityList(RawEntities& target)
 {
     std::uint32_t count = in_.count(2, "entity");
     for (std::uint32_t i = 0; i < count; ++i) {
+        // An entity may have been read before its list meets it, inside an
+        // annotation that points at it; the list takes it the first time.
         Ref ref = ReadObject(Cls::Any);
-        if (ref.kind != Ref::Object || !ref.fresh) {
+        if (ref.kind != Ref::Object || entries_[ref.pos].placed) {
             continue;
         }
-        const Entry& e = entries_[ref.pos];
+        Entry& e = entries_[ref.pos];
+        e.placed = true;
         if (e.cls == Cls::Face) {
             auto& faces = faces_[static_cast<std::size_t>(e.value)];
             std::move(faces.begin(), faces.end(), std::back_inserter(target.faces));

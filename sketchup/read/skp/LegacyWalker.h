@@ -65,6 +65,7 @@ struct Entry {
     Cls cls = Cls::Any;
     std::uint16_t schema = 0;
     std::int32_t value = -1;
+    bool placed = false;  // taken by an entity list
 };
 
 struct Ref {
@@ -165,6 +166,7 @@ private:
     void ReadConstructionLine(std::size_t at);
     void ReadSectionPlane();
     void ReadDimensionLinear();
+    void ReadAttachment();
     void ReadText(std::size_t at);
     bool PlausibleTagAt(std::size_t pos) const;
     void SeekThumbnail(std::size_t at);
