@@ -56,17 +56,63 @@ void LegacyWalker::ReadSectionPlane()
     }
 }
 
-void LegacyWalker::ReadDimensionLinear()
+// What every dimension starts with: its text, font, a flag and the arrow style.
+void LegacyWalker::DimensionHead()
 {
     Preamble();
     DrawingElement();
     ReadMfcString(in_);
     ReadObject(Cls::SkFont);
-    in_.skip(37, "CDimensionLinear");
-    EntityReference();
-    in_.skip(42, "CDimensionLinear");
-    EntityReference();
-    in_.skip(82, "CDimensionLinear");
+    in_.skip(1 + 4, "dimension");
+}
+
+// Where a linear dimension ends: how it is attached, the point, up to two
+// entities and for each the instances down to it. All are objects and may be
+// written here for the first time.
+void LegacyWalker::ConnectionPoint()
+{
+    in_.skip(4 + 4 + 3 * 8, "dimension end");
+    ReadObject(Cls::Any);
+    ReadObject(Cls::Any);
+    for (int entity = 0; entity < 2; ++entity) {
+        std::uint32_t depth = in_.count(2, "instance path");
+        for (std::uint32_t i = 0; i < depth; ++i) {
+            ReadObject(Cls::Any);
+        }
+    }
+}
+
+namespace {
+
+std::uint32_t DeclaredOr(std::uint16_t schema, std::uint32_t known)
+{
+    return schema != 0 ? schema : known;
+}
+
+} // namespace
+
+void LegacyWalker::ReadDimensionLinear(std::size_t entryPos, std::size_t at)
+{
+    std::uint32_t version = ClassVersion(Cls::DimensionLinear, DeclaredOr(entries_[entryPos].schema, 6));
+    if (version != 6) {
+        throw SkpError("CDimensionLinear version " + std::to_string(version) + " of unknown layout", at);
+    }
+    DimensionHead();
+    ConnectionPoint();
+    ConnectionPoint();
+    // Plane normal and direction, a u32, offset and a second distance, a u32.
+    in_.skip(6 * 8 + 4 + 2 * 8 + 4, "CDimensionLinear");
+}
+
+void LegacyWalker::ReadDimensionRadial(std::size_t entryPos, std::size_t at)
+{
+    std::uint32_t version = ClassVersion(Cls::DimensionRadial, DeclaredOr(entries_[entryPos].schema, 2));
+    if (version != 2) {
+        throw SkpError("CDimensionRadial version " + std::to_string(version) + " of unknown layout", at);
+    }
+    DimensionHead();
+    ReadObject(Cls::Any);  // an edge of the arc or circle, maybe written here first
+    in_.skip(2 * 8 + 1, "CDimensionRadial");
 }
 
 void LegacyWalker::ReadText(std::size_t at)

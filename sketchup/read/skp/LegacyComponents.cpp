@@ -169,6 +169,7 @@ std::int32_t LegacyWalker::ReadInstance(bool group, std::size_t at)
         raw_.definitions[static_cast<std::size_t>(definition)].kind = DefinitionKind::Group;
     }
     instances_.push_back(std::move(inst));
+    instancePlaced_.push_back(false);
     return static_cast<std::int32_t>(instances_.size() - 1);
 }
 

@@ -17,17 +17,21 @@ void LegacyWalker::ReadEntityList(RawEntities& target)
 {
     std::uint32_t count = in_.count(2, "entity");
     for (std::uint32_t i = 0; i < count; ++i) {
+        // An item may have been written already where something refers to it
+        // (an instance on a dimension's path); the list still places it, once.
         Ref ref = ReadObject(Cls::Any);
-        if (ref.kind != Ref::Object || !ref.fresh) {
+        if (ref.kind != Ref::Object || entries_[ref.pos].value < 0) {
             continue;
         }
         const Entry& e = entries_[ref.pos];
+        auto item = static_cast<std::size_t>(e.value);
         if (e.cls == Cls::Face) {
-            auto& faces = faces_[static_cast<std::size_t>(e.value)];
+            auto& faces = faces_[item];
             std::move(faces.begin(), faces.end(), std::back_inserter(target.faces));
             faces.clear();
-        } else if (e.cls == Cls::ComponentInstance || e.cls == Cls::Group) {
-            target.instances.push_back(std::move(instances_[static_cast<std::size_t>(e.value)]));
+        } else if ((e.cls == Cls::ComponentInstance || e.cls == Cls::Group) && !instancePlaced_[item]) {
+            target.instances.push_back(std::move(instances_[item]));
+            instancePlaced_[item] = true;
         }
     }
 }

@@ -43,6 +43,7 @@ enum class Cls : std::uint8_t {
     SectionPlane,
     SkFont,
     DimensionLinear,
+    DimensionRadial,
     Text,
     Relationship,
     Thumbnail,
@@ -164,7 +165,10 @@ private:
     void ReadSkFont();
     void ReadConstructionLine(std::size_t at);
     void ReadSectionPlane();
-    void ReadDimensionLinear();
+    void DimensionHead();
+    void ConnectionPoint();
+    void ReadDimensionLinear(std::size_t entryPos, std::size_t at);
+    void ReadDimensionRadial(std::size_t entryPos, std::size_t at);
     void ReadText(std::size_t at);
     bool PlausibleTagAt(std::size_t pos) const;
     void SeekThumbnail(std::size_t at);
@@ -189,6 +193,7 @@ private:
     std::vector<TexCoordsRec> texCoords_;
     std::vector<std::vector<Face>> faces_;  // a CFace may give more than one face
     std::vector<RawInstance> instances_;
+    std::vector<bool> instancePlaced_;  // by an entity list
     std::vector<std::size_t> loopStack_;
     bool modelLayers_ = false;
     int depth_ = 0;
