@@ -56,7 +56,7 @@ void LegacyWalker::ReadSectionPlane()
     }
 }
 
-// What every dimension starts with: its text, font, a flag and the arrow style.
+// What every dimension starts with: its text, its font, a flag and a u32.
 void LegacyWalker::DimensionHead()
 {
     Preamble();
