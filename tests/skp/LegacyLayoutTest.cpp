@@ -19,26 +19,29 @@ std::size_t FacesRead(const std::vector<std::uint8_t>& bytes, std::string& error
     return sk::skp::ReadSkpCounted(bytes.data(), bytes.size(), model, error, &counts) ? counts.faces : 0;
 }
 
-struct OpenCase {
+// What a users' file must read as.
+struct FileCounts {
     const char* file;
-    std::size_t faces, groups, instances;
+    std::size_t faces, definitions, groups, instances;
 };
 
-// A user's file opens with these counts and references that hold.
-void ExpectOpens(const OpenCase& c)
+// False when the users' files are not at hand.
+bool ReadsAs(const FileCounts& c)
 {
     auto bytes = skptest::LoadWorld(c.file);
     if (!bytes) {
-        GTEST_SKIP() << "users' .skp fixtures are not available";
+        return false;
     }
     sk::Model model;
     sk::skp::SkpCounts counts;
     std::string error;
-    ASSERT_TRUE(sk::skp::ReadSkpCounted(bytes->data(), bytes->size(), model, error, &counts)) << c.file << ": " << error;
+    EXPECT_TRUE(sk::skp::ReadSkpCounted(bytes->data(), bytes->size(), model, error, &counts)) << c.file << ": " << error;
     EXPECT_EQ(counts.faces, c.faces) << c.file;
+    EXPECT_EQ(counts.definitions, c.definitions) << c.file;
     EXPECT_EQ(counts.groupInstances, c.groups) << c.file;
     EXPECT_EQ(counts.componentInstances, c.instances) << c.file;
     EXPECT_EQ(test_support::CheckReferences(model), "") << c.file;
+    return true;
 }
 
 // The layouts follow the class versions the file lists, whatever release it
@@ -81,14 +84,16 @@ TEST(LegacyLayout, FollowsTheVersionMapNotTheRelease)
 // the later files.
 TEST(LegacyLayout, Files2013PlaceGroupsWithoutGuid)
 {
-    const OpenCase cases[] = {
-        {"round3/FRC38072014_Untitled.skp", 88, 2, 2},  // a group ending a definition
-        {"round3/navxmxp_enclosure_navx-micro_navx-micro.skp", 2686, 38, 64},  // CGroup met before CComponentInstance
-        {"round3/navxmxp_enclosure_navx-mxp.skp", 6040, 64, 117},  // images too
-        {"round3/FRC38072014_Sketchup_CAD_components_igus_pillow_block_Bearing.skp", 5082, 10, 11},
+    const FileCounts cases[] = {
+        {"round3/FRC38072014_Untitled.skp", 88, 4, 2, 2},  // a group ending a definition
+        {"round3/navxmxp_enclosure_navx-micro_navx-micro.skp", 2686, 36, 38, 64},  // CGroup met before CComponentInstance
+        {"round3/navxmxp_enclosure_navx-mxp.skp", 6040, 68, 64, 117},  // images too
+        {"round3/FRC38072014_Sketchup_CAD_components_igus_pillow_block_Bearing.skp", 5082, 15, 10, 11},
     };
-    for (const OpenCase& c : cases) {
-        ExpectOpens(c);
+    for (const FileCounts& c : cases) {
+        if (!ReadsAs(c)) {
+            GTEST_SKIP() << "users' .skp fixtures are not available";
+        }
     }
 }
 
@@ -96,13 +101,17 @@ TEST(LegacyLayout, Files2013PlaceGroupsWithoutGuid)
 // instances, with and without the flag before the text.
 TEST(LegacyLayout, TextsFollowTheirLayout)
 {
-    const OpenCase cases[] = {
-        {"round3/SFSASM_test.skp", 0, 0, 5},  // free texts, edges only
-        {"round3/6DoFTackingVRH_Model.skp", 134, 0, 1},  // on a vertex, no path
-        {"round3/cabinets_cabinets_20Feb.skp", 272, 0, 58},  // paths of one and two instances
+    const FileCounts cases[] = {
+        {"round3/SFSASM_test.skp", 0, 5, 0, 5},  // free texts, edges only
+        {"round3/6DoFTackingVRH_Model.skp", 134, 1, 0, 1},  // on a vertex, no path
+        {"round3/cabinets_cabinets_20Feb.skp", 272, 45, 0, 58},  // paths of one and two instances
+        // an instance first written on a text's path, and on a dimension's
+        {"round3/sketchup_WWMM_Step_ladder_planter_METRIC.skp", 84, 24, 10, 69},
     };
-    for (const OpenCase& c : cases) {
-        ExpectOpens(c);
+    for (const FileCounts& c : cases) {
+        if (!ReadsAs(c)) {
+            GTEST_SKIP() << "users' .skp fixtures are not available";
+        }
     }
 }
 
@@ -151,6 +160,62 @@ TEST(LegacyLayout, LineStyleThatIsNotOneIsRefused)
     std::string error;
     EXPECT_FALSE(sk::skp::ReadSkp(bytes->data(), bytes->size(), model, error));
     EXPECT_NE(error.find("is CLayer where CCustomLineStyle belongs"), std::string::npos) << error;
+}
+
+// Dimensions are read field by field: their ends may name entities and the
+// instances down to them by 32-bit references, or write those objects there
+// for the first time; an instance first met on a dimension's path is still
+// placed by the entity list that refers to it later.
+TEST(LegacyLayout, DimensionsAreFollowedFieldByField)
+{
+    const FileCounts cases[] = {
+        {"round3/sketchup_Bird_Feeder.skp", 107, 0, 0, 0},  // radial dimensions
+        {"round3/tsdblog_detailed_stool.skp", 1044, 14, 0, 77},  // an arc's edge first written in a radial one
+        {"round3/woodworkingpla_sander_stand.skp", 3655, 91, 38, 86},  // an end on an edge: two entities, two paths
+        {"round3/woodworkingpla_table_saw_sled.skp", 5318, 25, 6, 22},  // 2013, references past 0x7FFF
+        {"round3/tsdblog_stool.skp", 136, 21, 16, 45},  // an instance first written on a path
+        {"round3/tsdblog_cabinet.skp", 536, 32, 0, 130},  // 28 such instances
+        {"round3/SketchupAPICWr_models_issue-48.skp", 6348, 11, 3, 5},
+        {"round3/kitchen_kitchen.skp", 1225, 73, 72, 2},  // an end's entity first written there
+        {"round3/3D_box.skp", 1720, 26, 3, 24},
+        {"round3/case_case.skp", 2634, 3, 0, 1},
+        {"round3/Innoventions19_Untitled.skp", 352, 2, 10, 0},
+    };
+    for (const FileCounts& c : cases) {
+        if (!ReadsAs(c)) {
+            GTEST_SKIP() << "users' .skp fixtures are not available";
+        }
+    }
+}
+
+// A dimension class of a version whose layout we do not know cannot be passed
+// over, nor can a path longer than the file.
+TEST(LegacyLayout, DimensionsBeyondWhatIsKnownAreRefused)
+{
+    struct Case {
+        std::string from, to;
+        const char* error;
+    };
+    const Case cases[] = {
+        {skptest::Utf16("CDimensionRadial") + std::string("\x02\x00", 2),
+         skptest::Utf16("CDimensionRadial") + std::string("\x03\x00", 2), "CDimensionRadial version 3 of unknown layout"},
+        {skptest::Utf16("CDimensionLinear") + std::string("\x06\x00", 2),
+         skptest::Utf16("CDimensionLinear") + std::string("\x07\x00", 2), "CDimensionLinear version 7 of unknown layout"},
+        // The first end's entity (object 100), then the count of its path.
+        {std::string("\x64\x00\x00\x00\x00\x00\x00\x00", 8), std::string("\x64\x00\x00\x00\xF0\xFF\xFF\x7F", 8),
+         "instance path count 2147483632 exceeds the bytes left"},
+    };
+    for (const Case& c : cases) {
+        auto bytes = skptest::LoadWorld("round3/sketchup_Bird_Feeder.skp");
+        if (!bytes) {
+            GTEST_SKIP() << "users' .skp fixtures are not available";
+        }
+        ASSERT_TRUE(skptest::Patch(*bytes, c.from, c.to)) << c.error;
+        sk::Model model;
+        std::string error;
+        EXPECT_FALSE(sk::skp::ReadSkp(bytes->data(), bytes->size(), model, error)) << c.error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
 }
 
 } // namespace

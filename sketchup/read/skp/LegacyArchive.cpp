@@ -44,6 +44,7 @@ constexpr ClassName kClasses[] = {
     {"CSectionPlane", Cls::SectionPlane},
     {"CSkFont", Cls::SkFont},
     {"CDimensionLinear", Cls::DimensionLinear},
+    {"CDimensionRadial", Cls::DimensionRadial},
     {"CText", Cls::Text},
     {"CRelationship", Cls::Relationship},
     {"CThumbnail", Cls::Thumbnail},
@@ -577,7 +578,8 @@ std::int32_t LegacyWalker::Body(Cls cls, std::size_t entryPos, std::size_t at)
     case Cls::ConstructionLine: ReadConstructionLine(at); return -1;
     case Cls::SectionPlane: ReadSectionPlane(); return -1;
     case Cls::SkFont: ReadSkFont(); return -1;
-    case Cls::DimensionLinear: ReadDimensionLinear(); return -1;
+    case Cls::DimensionLinear: ReadDimensionLinear(entryPos, at); return -1;
+    case Cls::DimensionRadial: ReadDimensionRadial(entryPos, at); return -1;
     case Cls::Text: ReadText(at); return -1;
     case Cls::Relationship:
         Preamble();

@@ -20,17 +20,18 @@ void LegacyWalker::ReadEntityList(RawEntities& target)
         // An entity may have been read before its list meets it, inside an
         // annotation that points at it; the list takes it the first time.
         Ref ref = ReadObject(Cls::Any);
-        if (ref.kind != Ref::Object || entries_[ref.pos].placed) {
+        if (ref.kind != Ref::Object || entries_[ref.pos].placed || entries_[ref.pos].value < 0) {
             continue;
         }
         Entry& e = entries_[ref.pos];
         e.placed = true;
+        auto item = static_cast<std::size_t>(e.value);
         if (e.cls == Cls::Face) {
-            auto& faces = faces_[static_cast<std::size_t>(e.value)];
+            auto& faces = faces_[item];
             std::move(faces.begin(), faces.end(), std::back_inserter(target.faces));
             faces.clear();
         } else if (e.cls == Cls::ComponentInstance || e.cls == Cls::Group) {
-            target.instances.push_back(std::move(instances_[static_cast<std::size_t>(e.value)]));
+            target.instances.push_back(std::move(instances_[item]));
         }
     }
 }

@@ -43,6 +43,7 @@ enum class Cls : std::uint8_t {
     SectionPlane,
     SkFont,
     DimensionLinear,
+    DimensionRadial,
     Text,
     Relationship,
     Thumbnail,
@@ -165,8 +166,10 @@ private:
     void ReadSkFont();
     void ReadConstructionLine(std::size_t at);
     void ReadSectionPlane();
-    void ReadDimensionLinear();
+    void DimensionHead();
     void ReadAttachment();
+    void ReadDimensionLinear(std::size_t entryPos, std::size_t at);
+    void ReadDimensionRadial(std::size_t entryPos, std::size_t at);
     void ReadText(std::size_t at);
     bool PlausibleTagAt(std::size_t pos) const;
     void SeekThumbnail(std::size_t at);
