@@ -1,5 +1,5 @@
-// zvsinfo: a one-screen summary of a ZVS file (parts, meshes, triangles,
-// colours, textures and their bitmaps), for looking at a conversion's result.
+// zvsinfo: a one-screen summary of a ZVS file (parts, meshes, triangles and
+// their area, colours, textures and their bitmaps), for looking at a conversion's result.
 #include "BitmapSize.h"
 #include "ZvsReader.h"
 #include "platform/Utf.h"
@@ -58,6 +58,7 @@ int main(int argc, char** argv)
     std::printf("ZVS file: %s\n", argv[1]);
     std::printf("parts %zu, meshes %zu, triangles %zu, colours %zu, textures %zu\n", zvs::CountParts(file),
                 zvs::CountMeshes(file), zvs::CountTriangles(file), file.colors.size(), file.textures.size());
+    std::printf("one-side area %.4f m2\n", zvs::OneSideArea(file));
 
     std::printf("parts:\n");
     std::size_t printed = 0;

@@ -2,12 +2,16 @@
 
 #include "PathText.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <stdexcept>
 #include <string_view>
 
@@ -519,6 +523,62 @@ std::size_t CountTriangles(const File& file)
         }
         return n;
     });
+}
+
+namespace {
+
+using Corners = std::array<std::array<float, 3>, 3>;
+
+// The corners in their turning order, starting from the least.
+Corners Canonical(Corners c)
+{
+    std::rotate(c.begin(), std::min_element(c.begin(), c.end()), c.end());
+    return c;
+}
+
+// Adds the part's triangles, but a triangle at the corners of an earlier one
+// in the opposite turn is that face's other side and is not counted again
+// (each earlier triangle pairs with one such at most).
+void AddArea(const Part& part, std::map<Corners, int>& unpaired, double& area)
+{
+    for (const Mesh& mesh : part.shapes) {
+        for (const Face& face : mesh.faces) {
+            if (face.vertexIndices.size() != 3) {
+                continue;
+            }
+            Corners c;
+            for (std::size_t k = 0; k < 3; ++k) {
+                const Vec3& v = mesh.vertices.at(face.vertexIndices[k]);
+                c[k] = {v.x, v.y, v.z};
+            }
+            const Corners turned = Canonical(c);
+            const auto other = unpaired.find(Canonical({c[0], c[2], c[1]}));
+            if (other != unpaired.end() && other->second > 0) {
+                --other->second;
+                continue;
+            }
+            ++unpaired[turned];
+            const double ux = c[1][0] - c[0][0], uy = c[1][1] - c[0][1], uz = c[1][2] - c[0][2];
+            const double vx = c[2][0] - c[0][0], vy = c[2][1] - c[0][1], vz = c[2][2] - c[0][2];
+            const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+            area += std::sqrt(nx * nx + ny * ny + nz * nz) / 2;
+        }
+    }
+    for (const Part& child : part.children) {
+        AddArea(child, unpaired, area);
+    }
+}
+
+} // namespace
+
+double OneSideArea(const File& file)
+{
+    std::map<Corners, int> unpaired;
+    double area = 0;
+    for (const Part& part : file.parts) {
+        AddArea(part, unpaired, area);
+    }
+    return area;
 }
 
 } // namespace zvs

@@ -152,4 +152,10 @@ std::size_t CountParts(const File& file);
 std::size_t CountMeshes(const File& file);
 std::size_t CountTriangles(const File& file);
 
+// Area of the triangles (square metres, the part positions being identity as
+// the converter writes them); a triangle repeated at the same corners in the
+// opposite turn (the other side of a face) counts once; so does a face where
+// two solids touch.
+double OneSideArea(const File& file);
+
 } // namespace zvs

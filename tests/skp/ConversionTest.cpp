@@ -419,6 +419,41 @@ TEST(Converted, ComponentInstancesOfA2021FileBringTheirFaces)
     fs::remove_all(folder);
 }
 
+// The converted area, each face once, of files where an independent reading
+// differs: the area of the faces a walk to each list's count meets, less
+// those on hidden layers and tags (tests/skp/README.md explains each figure).
+TEST(Converted, AreaIsTheExplainedReading)
+{
+    struct Case {
+        const char* file;
+        double area;
+    };
+    const Case cases[] = {
+        {"round3/miscplans_weight-plate-storage.skp", 1.3205},  // 4 instances after a guide line
+        {"round3/lightdrill_Untitled.skp", 0.3280},             // 47 faces after a guide line
+        {"round3/wood_vanity_vanityfinal.skp", 11.0671},        // 3.2369 on hidden tags left out
+        {"round3/wood_vanity_vanity.skp", 7.9947},              // 5.0010 on hidden tags left out
+        {"round3/SketchupAPICWr_models_issue-48.skp", 10.3055}, // two boxes first written in a dimension
+        {"round3/navxmxp_enclosure_navx-micro_navx-micro_lid.skp", 0.0074},  // a group's stored scale 0.001
+    };
+    for (const Case& c : cases) {
+        if (!skptest::LoadWorld(c.file)) {
+            GTEST_SKIP() << "users' .skp files are not available";
+        }
+        fs::path folder = fs::temp_directory_path() / PathOfUtf8("skp_conversion_" + std::to_string(::getpid()) + "_" +
+                                                                 Utf8Of(PathOfUtf8(c.file).stem()));
+        fs::remove_all(folder);
+        fs::create_directories(folder / "temp");
+        const ProgramOutput run = RunTrivane(fs::path(skptest::WorldFolder()) / PathOfUtf8(c.file), folder);
+        ASSERT_EQ(run.exitStatus, 0) << c.file << ": " << run.err;
+        zvs::File file;
+        std::string error;
+        ASSERT_TRUE(zvs::ReadZvsFile(Utf8Of(folder / "out.zvs"), file, &error)) << error;
+        EXPECT_NEAR(zvs::OneSideArea(file), c.area, 1e-4) << c.file;
+        fs::remove_all(folder);
+    }
+}
+
 // The files with geometry.
 const char* const kFiles[] = {
     "openskp_gondola_v20.skp",

@@ -38,7 +38,7 @@ const Case kCases[] = {
     {"ornato_Luminaria_Fluorescente.skp", 120, 1, 0, false}, // guides
     {"ornato_Plafon_Quadrado.skp", 94, 2, 0, false},         // guides
     {"ornato_Monocomando_1.skp", 270, 1, 1, true},
-    {"more/ornato_Perfumes.skp", 3159, 6, 4, true},
+    {"more/ornato_Perfumes.skp", 3159, 6, 0, true},  // four projective placements of a label
     {"more/ornato_Torneira_2.skp", 1281, 1, 3, false},
     {"ornato_Poltrona_1.skp", 414, 0, 0, true},
     {"more/ornato_Cadeira_escritorio_1.skp", 3592, 0, 0, true},

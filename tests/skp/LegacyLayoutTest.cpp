@@ -144,6 +144,39 @@ TEST(LegacyLayout, TextPathThroughSomethingElseIsRefused)
     EXPECT_NE(error.find("where an instance belongs"), std::string::npos) << error;
 }
 
+// An entity list is read to its count: guide lines and linear dimensions in
+// it are objects like the others, and the faces, instances and groups after
+// them belong to the list (a reader that stops at the first guide keeps only
+// the numbers in the comments).
+TEST(LegacyLayout, EntityListsGoOnPastGuidesAndDimensions)
+{
+    struct Case {
+        const char* file;
+        std::size_t faces, instances, groups;
+    };
+    const Case cases[] = {
+        {"round3/wood_smpoly.skp", 8, 0, 3},                         // opens with 4 guide lines: none
+        {"round3/miscplans_weight-plate-storage.skp", 0, 14, 0},     // 10 instances
+        {"round3/lightdrill_Untitled.skp", 66, 0, 0},                // 19 faces
+        {"round3/tsdblog_cabinet.skp", 0, 109, 0},                   // 57 instances, then a dimension
+        {"round3/houseofdream_house.skp", 10, 0, 16},                // 1 group
+        {"round3/cabinets_cabinets_20Feb.skp", 7, 56, 0},           // 1 instance, of a faceless definition
+    };
+    for (const Case& c : cases) {
+        auto bytes = skptest::LoadWorld(c.file);
+        if (!bytes) {
+            GTEST_SKIP() << "users' .skp fixtures are not available";
+        }
+        sk::Model model;
+        std::string error;
+        ASSERT_TRUE(sk::skp::ReadSkp(bytes->data(), bytes->size(), model, error)) << c.file << ": " << error;
+        const sk::Entities& root = model.entities[0];
+        EXPECT_EQ(root.faces.size(), c.faces) << c.file;
+        EXPECT_EQ(root.instances.size(), c.instances) << c.file;
+        EXPECT_EQ(root.groups.size(), c.groups) << c.file;
+    }
+}
+
 // A layer's line style must be one; here the second layer of the part points
 // at the first layer instead.
 TEST(LegacyLayout, LineStyleThatIsNotOneIsRefused)

@@ -108,15 +108,25 @@ TEST(SkpPlacement, MatrixThatCannotBeInvertedFallsBackToTheDefaultAndIsCounted)
     }
 }
 
-TEST(SkpPlacement, SmallButInvertibleMatrixIsKept)
+TEST(SkpPlacement, InvertibleMatrixIsKeptWhateverTheSizeOfItsNumbers)
 {
-    // Singularity is judged against the size of the numbers, not absolutely.
-    sk::skp::SideMapping side;
-    side.matrix = {1e-5, 0, 0, 0, 1e-5, 0, 0, 0, 1e-5};
-    side.flags = 1;
-    sk::SkipCounts skipped;
-    EXPECT_TRUE(sk::skp::MakePlacement(side, {0, 0, 1}, 20, 20, skipped));
-    EXPECT_FALSE(skipped.Any());
+    // Singularity is judged against the size of the numbers that scale the
+    // map, not absolutely, and not against the texture origin (m6, m7).
+    const std::array<double, 9> matrices[] = {
+        {1e-5, 0, 0, 0, 1e-5, 0, 0, 0, 1e-5},
+        // A terrain side: a turned unit matrix, its origin 1.9 km out.
+        {-0.0436193873653360, 0.999048221581858, 0, -0.999048221581858, -0.0436193873653360, 0, 74092.2734999798,
+         -19102.5615531011, 1},
+    };
+    for (const auto& m : matrices) {
+        sk::skp::SideMapping side;
+        side.matrix = m;
+        side.flags = 1;
+        sk::SkipCounts skipped;
+        const auto placement = sk::skp::MakePlacement(side, {1, 0, 0}, 20, 20, skipped);
+        ASSERT_TRUE(placement) << m[6];
+        EXPECT_FALSE(skipped.Any()) << m[6];
+    }
 }
 
 TEST(SkpPlacement, DefaultProjectionIsTheModelsFrame)

@@ -19,7 +19,6 @@ namespace {
 // Left out of each file, as "SkipCounts::Describe" words it; files not listed
 // lose nothing.
 const std::map<std::string, std::string> kSkipped = {
-    {"more/ornato_Perfumes.skp", "4 texture placements (degenerate)"},
     {"more/ornato_Torneira_2.skp", "3 texture placements (degenerate)"},
     {"ornato_Monocomando_1.skp", "1 texture placement (degenerate)"},
 };

@@ -34,11 +34,17 @@ std::optional<TexturePlacement> MakePlacement(const SideMapping& side, const Poi
         double c01 = m[5] * m[6] - m[3] * m[8];
         double c02 = m[3] * m[7] - m[4] * m[6];
         double det = m[0] * c00 + m[1] * c01 + m[2] * c02;
-        double scale = 0;
+        // Singular against the size of the entries that scale the map. The
+        // texture origin (m6, m7) only moves it and takes no part: a side far
+        // from the model's origin stores a unit matrix with an origin tens of
+        // thousands of inches away.
+        double scale = std::abs(m[8]);
         bool finite = true;
-        for (double v : m) {
-            finite = finite && std::isfinite(v);
-            scale = std::max(scale, std::abs(v));
+        for (std::size_t i = 0; i < m.size(); ++i) {
+            finite = finite && std::isfinite(m[i]);
+            if (i < 6) {
+                scale = std::max(scale, std::abs(m[i]));
+            }
         }
         // A placement SketchUp cannot invert either: the side shows the
         // default projection.
