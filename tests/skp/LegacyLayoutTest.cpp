@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -17,6 +18,19 @@ std::size_t FacesRead(const std::vector<std::uint8_t>& bytes, std::string& error
     sk::Model model;
     sk::skp::SkpCounts counts;
     return sk::skp::ReadSkpCounted(bytes.data(), bytes.size(), model, error, &counts) ? counts.faces : 0;
+}
+
+// Reads a users' file whole: the error, empty when it opens; nothing when the
+// users' files are absent.
+std::optional<std::string> ReadWorld(const char* file, sk::Model& model, sk::skp::SkpCounts& counts)
+{
+    auto bytes = skptest::LoadWorld(file);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    std::string error;
+    sk::skp::ReadSkpCounted(bytes->data(), bytes->size(), model, error, &counts);
+    return error;
 }
 
 // The layouts follow the class versions the file lists, whatever release it
@@ -70,17 +84,50 @@ TEST(LegacyLayout, Files2013PlaceGroupsWithoutGuid)
         {"round3/FRC38072014_Sketchup_CAD_components_igus_pillow_block_Bearing.skp", 5082, 10, 11},
     };
     for (const Case& c : cases) {
-        auto bytes = skptest::LoadWorld(c.file);
-        if (!bytes) {
-            GTEST_SKIP() << "users' .skp fixtures are not available";
-        }
         sk::Model model;
         sk::skp::SkpCounts counts;
-        std::string error;
-        ASSERT_TRUE(sk::skp::ReadSkpCounted(bytes->data(), bytes->size(), model, error, &counts)) << c.file << ": " << error;
+        auto error = ReadWorld(c.file, model, counts);
+        if (!error) {
+            GTEST_SKIP() << "users' .skp fixtures are not available";
+        }
+        ASSERT_EQ(*error, "") << c.file;
         EXPECT_EQ(counts.faces, c.faces) << c.file;
         EXPECT_EQ(counts.groupInstances, c.groups) << c.file;
         EXPECT_EQ(counts.componentInstances, c.instances) << c.file;
+        EXPECT_EQ(test_support::CheckReferences(model), "") << c.file;
+    }
+}
+
+// With its flag byte at 1, a 2018 layer list is followed by a second one that
+// brings Layer0 as the first object of a declared class: the numbering is
+// learnt there, and the drawing elements then name the right layer.
+TEST(LegacyLayout, Files2018WithASecondLayerList)
+{
+    struct Case {
+        const char* file;
+        std::size_t faces, groups;
+        const char16_t* layer;  // the one every face of the top level is on
+    };
+    const Case cases[] = {
+        {"round3/Reno_window.skp", 9, 0, u"Walls"},
+        {"round3/Reno_vanity.skp", 41, 2, u"Layer0"},
+    };
+    for (const Case& c : cases) {
+        sk::Model model;
+        sk::skp::SkpCounts counts;
+        auto error = ReadWorld(c.file, model, counts);
+        if (!error) {
+            GTEST_SKIP() << "users' .skp fixtures are not available";
+        }
+        ASSERT_EQ(*error, "") << c.file;
+        EXPECT_EQ(counts.faces, c.faces) << c.file;
+        EXPECT_EQ(counts.groupInstances, c.groups) << c.file;
+        ASSERT_EQ(model.layers.size(), 2u) << c.file;
+        EXPECT_EQ(model.layers[0].name, u"Layer0") << c.file;  // read second, kept first
+        const sk::Entities& top = model.entities[0];
+        for (const sk::Face& face : top.faces) {
+            EXPECT_EQ(model.layers[static_cast<std::size_t>(face.layer)].name, c.layer) << c.file;
+        }
         EXPECT_EQ(test_support::CheckReferences(model), "") << c.file;
     }
 }

@@ -444,16 +444,26 @@ void LegacyWalker::Read()
     }
 
     in_.u32();
-    if (major_ >= 17) {
-        in_.u8();
-    }
+    bool secondList = major_ >= 17 && in_.u8() == 1;
     std::uint32_t layerCount = in_.count(2, "layer");
     modelLayers_ = true;
     std::size_t firstLayer = entries_.size();
     ReadLayers(layerCount);
+    if (secondList) {
+        // A flag of 1 (2018): 12 bytes and a second list follow, new layers
+        // (Layer0) and references back to those of the first.
+        in_.skip(12, "layers");
+        ReadLayers(in_.count(2, "layer"));
+    }
     modelLayers_ = false;
     if (raw_.layers.empty()) {
         throw SkpError("model has no layers", in_.fileOffset());
+    }
+    LayerOrder order = DefaultLayerFirst(raw_.layers);
+    for (Entry& e : entries_) {
+        if (!e.isClass && e.cls == Cls::Layer && e.value >= 0) {
+            e.value = order(e.value);
+        }
     }
 
     std::size_t at = in_.fileOffset();
