@@ -82,6 +82,8 @@ TEST(LegacyLayout, Files2013PlaceGroupsWithoutGuid)
         {"round3/navxmxp_enclosure_navx-micro_navx-micro.skp", 2686, 38, 64},  // CGroup met before CComponentInstance
         {"round3/navxmxp_enclosure_navx-mxp.skp", 6040, 64, 117},  // images too
         {"round3/FRC38072014_Sketchup_CAD_components_igus_pillow_block_Bearing.skp", 5082, 10, 11},
+        // A definition's doubles hold the thumbnail's class tag before the real one.
+        {"round3/apartment_apartment.skp", 8431, 108, 377},
     };
     for (const Case& c : cases) {
         sk::Model model;

@@ -168,6 +168,7 @@ private:
     void ReadText(std::size_t at);
     bool PlausibleTagAt(std::size_t pos) const;
     void SeekThumbnail(std::size_t at);
+    bool ThumbnailBodyAt(std::size_t pos) const;
 
     ByteCursor in_;
     std::size_t archive_;
