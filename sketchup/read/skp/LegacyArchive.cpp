@@ -348,6 +348,25 @@ bool LegacyWalker::PlausibleTagAt(std::size_t pos) const
     return p && !entries_[*p].isClass;
 }
 
+std::optional<LegacyWalker::TagValue> LegacyWalker::TagAt(std::size_t pos) const
+{
+    if (pos + 2 > in_.size()) {
+        return std::nullopt;
+    }
+    std::uint16_t tag = platform::LoadLe16(in_.data() + pos);
+    if (tag == 0 || tag == 0xFFFF) {
+        return std::nullopt;
+    }
+    if (tag == 0x7FFF) {
+        if (pos + 6 > in_.size()) {
+            return std::nullopt;
+        }
+        std::uint32_t v = platform::LoadLe32(in_.data() + pos + 2);
+        return TagValue{v & 0x7FFFFFFFu, (v & 0x80000000u) != 0, 6};
+    }
+    return TagValue{tag & 0x7FFFu, (tag & 0x8000) != 0, 2};
+}
+
 // ------------------------------------------------- the classes of the file
 
 // The version map lists each class with the version of its layout; where a

@@ -97,17 +97,10 @@ void LegacyWalker::SeekThumbnail(std::size_t at)
             return;
         }
         if (classIndex) {
-            std::uint16_t tag = platform::LoadLe16(d + p);
-            if (*classIndex < 0x7FFF && tag == (0x8000 | *classIndex) && ThumbnailBodyAt(p + 2)) {
+            auto tag = TagAt(p);
+            if (tag && tag->fresh && tag->value == *classIndex && ThumbnailBodyAt(p + tag->size)) {
                 in_.seek(p);
                 return;
-            }
-            if (*classIndex >= 0x7FFF && tag == 0x7FFF && p + 6 <= in_.size()) {
-                std::uint32_t v = platform::LoadLe32(d + p + 2);
-                if (v == (0x80000000u | *classIndex) && ThumbnailBodyAt(p + 6)) {
-                    in_.seek(p);
-                    return;
-                }
             }
         }
     }
@@ -121,28 +114,15 @@ bool LegacyWalker::ThumbnailBodyAt(std::size_t pos) const
 {
     // A class of the walk or one declared before it; not an object's number.
     auto newObjectAt = [&](std::size_t p) {
-        if (p + 2 > in_.size()) {
-            return false;
-        }
-        std::uint16_t tag = platform::LoadLe16(in_.data() + p);
-        if (tag == 0xFFFF) {
+        if (p + 2 <= in_.size() && platform::LoadLe16(in_.data() + p) == 0xFFFF) {
             return PlausibleTagAt(p);
         }
-        std::uint32_t k = tag;
-        bool fresh = (tag & 0x8000) != 0;
-        if (tag == 0x7FFF) {
-            if (p + 6 > in_.size()) {
-                return false;
-            }
-            k = platform::LoadLe32(in_.data() + p + 2);
-            fresh = (k & 0x80000000u) != 0;
-        }
-        if (!fresh) {
+        auto tag = TagAt(p);
+        if (!tag || !tag->fresh) {
             return false;
         }
-        k &= tag == 0x7FFF ? 0x7FFFFFFFu : 0x7FFFu;
-        auto known = PositionOf(k);
-        return known ? entries_[*known].isClass : base_ && k < *base_;
+        auto known = PositionOf(tag->value);
+        return known ? entries_[*known].isClass : base_ && tag->value < *base_;
     };
     if (pos + 2 > in_.size()) {
         return false;
