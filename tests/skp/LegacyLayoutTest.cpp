@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -19,6 +20,19 @@ std::size_t FacesRead(const std::vector<std::uint8_t>& bytes, std::string& error
     return sk::skp::ReadSkpCounted(bytes.data(), bytes.size(), model, error, &counts) ? counts.faces : 0;
 }
 
+// Reads a users' file whole: the error, empty when it opens; nothing when the
+// users' files are absent.
+std::optional<std::string> ReadWorld(const char* file, sk::Model& model, sk::skp::SkpCounts& counts)
+{
+    auto bytes = skptest::LoadWorld(file);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    std::string error;
+    sk::skp::ReadSkpCounted(bytes->data(), bytes->size(), model, error, &counts);
+    return error;
+}
+
 // What a users' file must read as.
 struct FileCounts {
     const char* file;
@@ -28,14 +42,13 @@ struct FileCounts {
 // False when the users' files are not at hand.
 bool ReadsAs(const FileCounts& c)
 {
-    auto bytes = skptest::LoadWorld(c.file);
-    if (!bytes) {
-        return false;
-    }
     sk::Model model;
     sk::skp::SkpCounts counts;
-    std::string error;
-    EXPECT_TRUE(sk::skp::ReadSkpCounted(bytes->data(), bytes->size(), model, error, &counts)) << c.file << ": " << error;
+    auto error = ReadWorld(c.file, model, counts);
+    if (!error) {
+        return false;
+    }
+    EXPECT_EQ(*error, "") << c.file;
     EXPECT_EQ(counts.faces, c.faces) << c.file;
     EXPECT_EQ(counts.definitions, c.definitions) << c.file;
     EXPECT_EQ(counts.groupInstances, c.groups) << c.file;
@@ -89,11 +102,47 @@ TEST(LegacyLayout, Files2013PlaceGroupsWithoutGuid)
         {"round3/navxmxp_enclosure_navx-micro_navx-micro.skp", 2686, 36, 38, 64},  // CGroup met before CComponentInstance
         {"round3/navxmxp_enclosure_navx-mxp.skp", 6040, 68, 64, 117},  // images too
         {"round3/FRC38072014_Sketchup_CAD_components_igus_pillow_block_Bearing.skp", 5082, 15, 10, 11},
+        // A definition's doubles hold the thumbnail's class tag before the real one.
+        {"round3/apartment_apartment.skp", 8431, 208, 108, 377},
     };
     for (const FileCounts& c : cases) {
         if (!ReadsAs(c)) {
             GTEST_SKIP() << "users' .skp fixtures are not available";
         }
+    }
+}
+
+// With its flag byte at 1, a 2018 layer list is followed by a second one that
+// brings Layer0 as the first object of a declared class: the numbering is
+// learnt there, and the drawing elements then name the right layer.
+TEST(LegacyLayout, Files2018WithASecondLayerList)
+{
+    struct Case {
+        const char* file;
+        std::size_t faces, groups;
+        const char16_t* layer;  // the one every face of the top level is on
+    };
+    const Case cases[] = {
+        {"round3/Reno_window.skp", 9, 0, u"Walls"},
+        {"round3/Reno_vanity.skp", 41, 2, u"Layer0"},
+    };
+    for (const Case& c : cases) {
+        sk::Model model;
+        sk::skp::SkpCounts counts;
+        auto error = ReadWorld(c.file, model, counts);
+        if (!error) {
+            GTEST_SKIP() << "users' .skp fixtures are not available";
+        }
+        ASSERT_EQ(*error, "") << c.file;
+        EXPECT_EQ(counts.faces, c.faces) << c.file;
+        EXPECT_EQ(counts.groupInstances, c.groups) << c.file;
+        ASSERT_EQ(model.layers.size(), 2u) << c.file;
+        EXPECT_EQ(model.layers[0].name, u"Layer0") << c.file;  // read second, kept first
+        const sk::Entities& top = model.entities[0];
+        for (const sk::Face& face : top.faces) {
+            EXPECT_EQ(model.layers[static_cast<std::size_t>(face.layer)].name, c.layer) << c.file;
+        }
+        EXPECT_EQ(test_support::CheckReferences(model), "") << c.file;
     }
 }
 

@@ -349,6 +349,25 @@ bool LegacyWalker::PlausibleTagAt(std::size_t pos) const
     return p && !entries_[*p].isClass;
 }
 
+std::optional<LegacyWalker::TagValue> LegacyWalker::TagAt(std::size_t pos) const
+{
+    if (pos + 2 > in_.size()) {
+        return std::nullopt;
+    }
+    std::uint16_t tag = platform::LoadLe16(in_.data() + pos);
+    if (tag == 0 || tag == 0xFFFF) {
+        return std::nullopt;
+    }
+    if (tag == 0x7FFF) {
+        if (pos + 6 > in_.size()) {
+            return std::nullopt;
+        }
+        std::uint32_t v = platform::LoadLe32(in_.data() + pos + 2);
+        return TagValue{v & 0x7FFFFFFFu, (v & 0x80000000u) != 0, 6};
+    }
+    return TagValue{tag & 0x7FFFu, (tag & 0x8000) != 0, 2};
+}
+
 // ------------------------------------------------- the classes of the file
 
 // The version map lists each class with the version of its layout; where a
@@ -445,16 +464,26 @@ void LegacyWalker::Read()
     }
 
     in_.u32();
-    if (major_ >= 17) {
-        in_.u8();
-    }
+    bool secondList = major_ >= 17 && in_.u8() == 1;
     std::uint32_t layerCount = in_.count(2, "layer");
     modelLayers_ = true;
     std::size_t firstLayer = entries_.size();
     ReadLayers(layerCount);
+    if (secondList) {
+        // A flag of 1 (2018): 12 bytes and a second list follow, new layers
+        // (Layer0) and references back to those of the first.
+        in_.skip(12, "layers");
+        ReadLayers(in_.count(2, "layer"));
+    }
     modelLayers_ = false;
     if (raw_.layers.empty()) {
         throw SkpError("model has no layers", in_.fileOffset());
+    }
+    LayerOrder order = DefaultLayerFirst(raw_.layers);
+    for (Entry& e : entries_) {
+        if (!e.isClass && e.cls == Cls::Layer && e.value >= 0) {
+            e.value = order(e.value);
+        }
     }
 
     std::size_t at = in_.fileOffset();

@@ -7,6 +7,7 @@
 #include "sketchup/read/skp/SkpError.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -96,21 +97,48 @@ void LegacyWalker::SeekThumbnail(std::size_t at)
             return;
         }
         if (classIndex) {
-            std::uint16_t tag = platform::LoadLe16(d + p);
-            if (*classIndex < 0x7FFF && tag == (0x8000 | *classIndex)) {
+            auto tag = TagAt(p);
+            if (tag && tag->fresh && tag->value == *classIndex && ThumbnailBodyAt(p + tag->size)) {
                 in_.seek(p);
                 return;
-            }
-            if (*classIndex >= 0x7FFF && tag == 0x7FFF && p + 6 <= in_.size()) {
-                std::uint32_t v = platform::LoadLe32(d + p + 2);
-                if (v == (0x80000000u | *classIndex)) {
-                    in_.seek(p);
-                    return;
-                }
             }
         }
     }
     throw SkpError("CComponentDefinition without its CThumbnail", at);
+}
+
+// The bytes before the thumbnail hold doubles that may contain its class tag;
+// a true one is followed by the thumbnail's attributes (null or a new object)
+// and, when these are null, by its camera as a new object.
+bool LegacyWalker::ThumbnailBodyAt(std::size_t pos) const
+{
+    // A class of the walk or one declared before it; not an object's number.
+    auto newObjectAt = [&](std::size_t p) {
+        if (p + 2 <= in_.size() && platform::LoadLe16(in_.data() + p) == 0xFFFF) {
+            return PlausibleTagAt(p);
+        }
+        auto tag = TagAt(p);
+        if (!tag || !tag->fresh) {
+            return false;
+        }
+        auto known = PositionOf(tag->value);
+        return known ? entries_[*known].isClass : base_ && tag->value < *base_;
+    };
+    if (pos + 2 > in_.size()) {
+        return false;
+    }
+    std::uint16_t attributes = platform::LoadLe16(in_.data() + pos);
+    if (attributes != 0) {
+        return newObjectAt(pos);
+    }
+    std::size_t camera = pos + 2;
+    if (major_ >= 17) {
+        if (camera >= in_.size()) {
+            return false;
+        }
+        camera += 1 + static_cast<std::size_t>(std::popcount(in_.data()[camera]));
+    }
+    return newObjectAt(camera);
 }
 
 void LegacyWalker::ReadThumbnail()

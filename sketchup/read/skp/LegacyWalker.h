@@ -172,7 +172,17 @@ private:
     void ReadDimensionRadial(std::size_t entryPos, std::size_t at);
     void ReadText(std::size_t at);
     bool PlausibleTagAt(std::size_t pos) const;
+    // The number a reference tag at pos holds, whether it brings a new object
+    // (of the class so numbered), and its length; nothing for a null, a class
+    // declaration, or a tag the bytes cut short.
+    struct TagValue {
+        std::uint32_t value;
+        bool fresh;
+        std::size_t size;
+    };
+    std::optional<TagValue> TagAt(std::size_t pos) const;
     void SeekThumbnail(std::size_t at);
+    bool ThumbnailBodyAt(std::size_t pos) const;
 
     ByteCursor in_;
     std::size_t archive_;

@@ -1,7 +1,6 @@
 // Layers (tags) of a 2021+ file: record 504.
 #include "sketchup/read/skp/ModernWalker.h"
 
-#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -30,19 +29,9 @@ void ModernWalker::ReadLayers(const Rec& layers)
         }
         raw_.layers.push_back(std::move(layer));
     }
-    // The default layer comes first.
-    auto layer0 = std::find_if(raw_.layers.begin(), raw_.layers.end(), [](const Layer& l) { return l.name == u"Layer0"; });
-    Index from = layer0 == raw_.layers.end() ? kNone : static_cast<Index>(layer0 - raw_.layers.begin());
-    if (from == kNone) {
-        raw_.layers.insert(raw_.layers.begin(), Layer{u"Layer0", true});
-        for (auto& [id, index] : layerIds_) {
-            ++index;
-        }
-    } else if (from != 0) {
-        std::swap(raw_.layers[0], raw_.layers[static_cast<std::size_t>(from)]);
-        for (auto& [id, index] : layerIds_) {
-            index = index == from ? 0 : index == 0 ? from : index;
-        }
+    LayerOrder order = DefaultLayerFirst(raw_.layers);
+    for (auto& [id, index] : layerIds_) {
+        index = order(index);
     }
 }
 

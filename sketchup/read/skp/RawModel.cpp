@@ -132,6 +132,28 @@ void CountShared(const std::vector<Material>& materials, const std::vector<Layer
 
 } // namespace
 
+Index LayerOrder::operator()(Index read) const
+{
+    if (added_) {
+        return read + 1;
+    }
+    return read == from_ ? 0 : read == 0 ? from_ : read;
+}
+
+LayerOrder DefaultLayerFirst(std::vector<Layer>& layers)
+{
+    LayerOrder order;
+    auto layer0 = std::find_if(layers.begin(), layers.end(), [](const Layer& l) { return l.name == u"Layer0"; });
+    if (layer0 == layers.end()) {
+        layers.insert(layers.begin(), Layer{u"Layer0", true});
+        order.added_ = true;
+    } else {
+        order.from_ = static_cast<Index>(layer0 - layers.begin());
+        std::swap(layers.front(), *layer0);
+    }
+    return order;
+}
+
 SkpCounts CountRaw(const RawModel& raw)
 {
     SkpCounts counts;

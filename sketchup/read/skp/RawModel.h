@@ -56,6 +56,20 @@ struct RawModel {
     SkipCounts skipped;  // elements the reader could not use
 };
 
+// Where each layer read went when the default layer "Layer0" was put first
+// (the model keeps it at 0): added in front when the file has none, swapped
+// with the first otherwise.
+class LayerOrder {
+public:
+    Index operator()(Index read) const;
+
+private:
+    friend LayerOrder DefaultLayerFirst(std::vector<Layer>& layers);
+    Index from_ = 0;
+    bool added_ = false;
+};
+LayerOrder DefaultLayerFirst(std::vector<Layer>& layers);
+
 SkpCounts CountRaw(const RawModel& raw);
 // The counts of a model however it was read (definitions are those of
 // components only; every group's collection counts its faces).
