@@ -26,7 +26,12 @@ std::uint32_t DeclaredOr(std::uint16_t schema, std::uint32_t known)
 void LegacyWalker::RequireLayout(Cls cls, std::size_t entryPos, std::uint32_t known, std::size_t at) const
 {
     std::uint32_t version = ClassVersion(cls, DeclaredOr(entries_[entryPos].schema, known));
-    if (version != known) {
+    RefuseLayoutUnless(version == known, cls, version, at);
+}
+
+void LegacyWalker::RefuseLayoutUnless(bool known, Cls cls, std::uint32_t version, std::size_t at) const
+{
+    if (!known) {
         throw SkpError(std::string(NameOf(cls)) + " version " + std::to_string(version) + " of unknown layout", at);
     }
 }
@@ -65,8 +70,13 @@ void LegacyWalker::ReadConstructionLine(std::size_t entryPos, std::size_t at)
     in_.skip(3 * 8 + 3 * 8 + 2 * 8 + 4, "CConstructionLine");
 }
 
-void LegacyWalker::ReadSectionPlane()
+// No file at hand holds a section plane, so this layout is still a guess: an
+// object when the first f64 cannot be a normal's component, 4 × f64 and, from
+// version 3, the two names. Only the versions files list (2 and 3) are tried.
+void LegacyWalker::ReadSectionPlane(std::size_t at)
 {
+    std::uint32_t version = ClassVersion(Cls::SectionPlane, major_ >= 18 ? 3 : 2);
+    RefuseLayoutUnless(version == 2 || version == 3, Cls::SectionPlane, version, at);
     Preamble();
     DrawingElement();
     ByteCursor probe(in_.data(), in_.size());
@@ -76,7 +86,7 @@ void LegacyWalker::ReadSectionPlane()
         ReadObject(Cls::Any);
     }
     in_.skip(4 * 8, "CSectionPlane");
-    if (ClassVersion(Cls::SectionPlane, major_ >= 18 ? 3 : 2) >= 3) {  // named planes
+    if (version >= 3) {
         ReadMfcString(in_);
         ReadMfcString(in_);
     }

@@ -601,7 +601,7 @@ std::int32_t LegacyWalker::Body(Cls cls, std::size_t entryPos, std::size_t at)
     case Cls::Image: ReadImage(entryPos, at); return -1;
     case Cls::ConstructionPoint: ReadConstructionPoint(entryPos, at); return -1;
     case Cls::ConstructionLine: ReadConstructionLine(entryPos, at); return -1;
-    case Cls::SectionPlane: ReadSectionPlane(); return -1;
+    case Cls::SectionPlane: ReadSectionPlane(at); return -1;
     case Cls::SkFont: ReadSkFont(entryPos, at); return -1;
     case Cls::DimensionLinear: ReadDimensionLinear(entryPos, at); return -1;
     case Cls::DimensionRadial: ReadDimensionRadial(entryPos, at); return -1;

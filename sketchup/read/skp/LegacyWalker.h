@@ -167,10 +167,11 @@ private:
     void ReadCamera();
     // Throws unless the class's version is the one whose layout we know.
     void RequireLayout(Cls cls, std::size_t entryPos, std::uint32_t known, std::size_t at) const;
+    void RefuseLayoutUnless(bool known, Cls cls, std::uint32_t version, std::size_t at) const;
     void ReadSkFont(std::size_t entryPos, std::size_t at);
     void ReadConstructionPoint(std::size_t entryPos, std::size_t at);
     void ReadConstructionLine(std::size_t entryPos, std::size_t at);
-    void ReadSectionPlane();
+    void ReadSectionPlane(std::size_t at);
     void DimensionHead();
     void ReadAttachment();
     void ReadDimensionLinear(std::size_t entryPos, std::size_t at);
