@@ -300,4 +300,37 @@ TEST(LegacyLayout, DimensionsBeyondWhatIsKnownAreRefused)
     }
 }
 
+// Guides, fonts and pictures are read by their fields; a class version other
+// than the one those fields belong to is refused by name.
+TEST(LegacyLayout, GuidesFontsAndPicturesOfAnotherVersionAreRefused)
+{
+    struct Case {
+        bool world;
+        const char* file;
+        const char* cls;
+        char version, changed;
+        const char* error;
+    };
+    const Case cases[] = {
+        {true, "round3/Innoventions19_Untitled.skp", "CConstructionLine", 1, 2, "CConstructionLine version 2 of unknown layout"},
+        {true, "round3/Innoventions19_Untitled.skp", "CConstructionPoint", 0, 1, "CConstructionPoint version 1 of unknown layout"},
+        {true, "round3/Innoventions19_Untitled.skp", "CSkFont", 1, 2, "CSkFont version 2 of unknown layout"},
+        {false, "testup_glued_images_v14.skp", "CImage", 1, 2, "CImage version 2 of unknown layout"},
+    };
+    for (const Case& c : cases) {
+        auto bytes = c.world ? skptest::LoadWorld(c.file) : skptest::LoadFixture(c.file);
+        if (!bytes) {
+            GTEST_SKIP() << ".skp fixtures are not available";
+        }
+        // The class's entry in the version map.
+        ASSERT_TRUE(skptest::Patch(*bytes, skptest::Utf16(c.cls) + std::string{c.version, 0, 0, 0},
+                                   skptest::Utf16(c.cls) + std::string{c.changed, 0, 0, 0}))
+            << c.error;
+        sk::Model model;
+        std::string error;
+        EXPECT_FALSE(sk::skp::ReadSkp(bytes->data(), bytes->size(), model, error)) << c.error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
 } // namespace

@@ -11,36 +11,72 @@
 
 namespace sk::skp::legacy {
 
-void LegacyWalker::ReadSkFont()
+namespace {
+
+std::uint32_t DeclaredOr(std::uint16_t schema, std::uint32_t known)
 {
+    return schema != 0 ? schema : known;
+}
+
+} // namespace
+
+// The version map decides; a class it leaves out keeps the version of its
+// declaration. Layouts have no length, so a version we have not seen stops
+// the walk rather than being guessed past.
+void LegacyWalker::RequireLayout(Cls cls, std::size_t entryPos, std::uint32_t known, std::size_t at) const
+{
+    std::uint32_t version = ClassVersion(cls, DeclaredOr(entries_[entryPos].schema, known));
+    RefuseLayoutUnless(version == known, cls, version, at);
+}
+
+void LegacyWalker::RefuseLayoutUnless(bool known, Cls cls, std::uint32_t version, std::size_t at) const
+{
+    if (!known) {
+        throw SkpError(std::string(NameOf(cls)) + " version " + std::to_string(version) + " of unknown layout", at);
+    }
+}
+
+// CSkFont 1: attributes, persistent id, face name; two bytes (the second 0
+// or 1), a u32 size in points (10, 12, 14), a byte (0) and an f64 (10.0 in
+// every file at hand). No count among them.
+void LegacyWalker::ReadSkFont(std::size_t entryPos, std::size_t at)
+{
+    RequireLayout(Cls::SkFont, entryPos, 1, at);
     ReadObject(Cls::AttributeContainer);
     PersistentId();
     ReadMfcString(in_);
-    in_.skip(15, "CSkFont");
+    in_.skip(1 + 1 + 4 + 1 + 8, "CSkFont");
 }
 
-void LegacyWalker::ReadConstructionLine(std::size_t at)
+// CConstructionPoint 0: the point, a second point (where the measure started)
+// and a flag, 1 when that second point is in use.
+void LegacyWalker::ReadConstructionPoint(std::size_t entryPos, std::size_t at)
 {
+    RequireLayout(Cls::ConstructionPoint, entryPos, 0, at);
     Preamble();
     DrawingElement();
-    in_.skip(8 * 8, "CConstructionLine");
-    // Four bytes follow in the files seen; a null after the other lengths
-    // proves little (a count of zero looks the same), so an object decides first.
-    for (bool nullWillDo : {false, true}) {
-        for (std::size_t tail : {4u, 7u, 0u}) {
-            std::size_t next = in_.pos() + tail;
-            if (in_.left() >= tail + 2 && PlausibleTagAt(next) &&
-                (nullWillDo || in_.data()[next] != 0 || in_.data()[next + 1] != 0)) {
-                in_.skip(tail);
-                return;
-            }
-        }
-    }
-    throw SkpError("CConstructionLine of unknown layout", at);
+    in_.skip(3 * 8 + 3 * 8 + 1, "CConstructionPoint");
 }
 
-void LegacyWalker::ReadSectionPlane()
+// CConstructionLine 1: a point, a unit direction, the parameters of its two
+// ends along it (-1e30 and 1e30 for an endless line) and a u32 whose meaning
+// is unknown: 0 in files of 2013 to 2018, 0xFFFF in those of 2019 and 2020,
+// for endless lines and segments alike.
+void LegacyWalker::ReadConstructionLine(std::size_t entryPos, std::size_t at)
 {
+    RequireLayout(Cls::ConstructionLine, entryPos, 1, at);
+    Preamble();
+    DrawingElement();
+    in_.skip(3 * 8 + 3 * 8 + 2 * 8 + 4, "CConstructionLine");
+}
+
+// No file at hand holds a section plane, so this layout is still a guess: an
+// object when the first f64 cannot be a normal's component, 4 × f64 and, from
+// version 3, the two names. Only the versions files list (2 and 3) are tried.
+void LegacyWalker::ReadSectionPlane(std::size_t at)
+{
+    std::uint32_t version = ClassVersion(Cls::SectionPlane, major_ >= 18 ? 3 : 2);
+    RefuseLayoutUnless(version == 2 || version == 3, Cls::SectionPlane, version, at);
     Preamble();
     DrawingElement();
     ByteCursor probe(in_.data(), in_.size());
@@ -50,7 +86,7 @@ void LegacyWalker::ReadSectionPlane()
         ReadObject(Cls::Any);
     }
     in_.skip(4 * 8, "CSectionPlane");
-    if (ClassVersion(Cls::SectionPlane, major_ >= 18 ? 3 : 2) >= 3) {  // named planes
+    if (version >= 3) {
         ReadMfcString(in_);
         ReadMfcString(in_);
     }
@@ -66,21 +102,9 @@ void LegacyWalker::DimensionHead()
     in_.skip(1 + 4, "dimension");
 }
 
-namespace {
-
-std::uint32_t DeclaredOr(std::uint16_t schema, std::uint32_t known)
-{
-    return schema != 0 ? schema : known;
-}
-
-} // namespace
-
 void LegacyWalker::ReadDimensionLinear(std::size_t entryPos, std::size_t at)
 {
-    std::uint32_t version = ClassVersion(Cls::DimensionLinear, DeclaredOr(entries_[entryPos].schema, 6));
-    if (version != 6) {
-        throw SkpError("CDimensionLinear version " + std::to_string(version) + " of unknown layout", at);
-    }
+    RequireLayout(Cls::DimensionLinear, entryPos, 6, at);
     DimensionHead();
     ReadAttachment();
     ReadAttachment();
@@ -90,10 +114,7 @@ void LegacyWalker::ReadDimensionLinear(std::size_t entryPos, std::size_t at)
 
 void LegacyWalker::ReadDimensionRadial(std::size_t entryPos, std::size_t at)
 {
-    std::uint32_t version = ClassVersion(Cls::DimensionRadial, DeclaredOr(entries_[entryPos].schema, 2));
-    if (version != 2) {
-        throw SkpError("CDimensionRadial version " + std::to_string(version) + " of unknown layout", at);
-    }
+    RequireLayout(Cls::DimensionRadial, entryPos, 2, at);
     DimensionHead();
     ReadObject(Cls::Any);  // an edge of the arc or circle, maybe written here first
     in_.skip(2 * 8 + 1, "CDimensionRadial");
@@ -125,12 +146,9 @@ void LegacyWalker::ReadAttachment()
 // CText version 9 (written by 2013 to 2017): the font; 16 bytes; the
 // attachment (its second entity unused); the point and the leader vector; leader type, line weight, two
 // bytes, arrow type and a flag; the text; five bytes.
-void LegacyWalker::ReadText(std::size_t at)
+void LegacyWalker::ReadText(std::size_t entryPos, std::size_t at)
 {
-    std::uint32_t version = ClassVersion(Cls::Text, 9);
-    if (version != 9) {
-        throw SkpError("CText version " + std::to_string(version) + " of unknown layout", at);
-    }
+    RequireLayout(Cls::Text, entryPos, 9, at);
     Preamble();
     DrawingElement();
     ReadObject(Cls::SkFont);

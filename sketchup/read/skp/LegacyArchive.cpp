@@ -598,18 +598,14 @@ std::int32_t LegacyWalker::Body(Cls cls, std::size_t entryPos, std::size_t at)
     case Cls::ComponentDefinition: return ReadDefinition(at);
     case Cls::ComponentInstance: return ReadInstance(false, at);
     case Cls::Group: return ReadInstance(true, at);
-    case Cls::Image: ReadImage(); return -1;
-    case Cls::ConstructionPoint:
-        Preamble();
-        DrawingElement();
-        in_.skip(6 * 8 + 1, "CConstructionPoint");
-        return -1;
-    case Cls::ConstructionLine: ReadConstructionLine(at); return -1;
-    case Cls::SectionPlane: ReadSectionPlane(); return -1;
-    case Cls::SkFont: ReadSkFont(); return -1;
+    case Cls::Image: ReadImage(entryPos, at); return -1;
+    case Cls::ConstructionPoint: ReadConstructionPoint(entryPos, at); return -1;
+    case Cls::ConstructionLine: ReadConstructionLine(entryPos, at); return -1;
+    case Cls::SectionPlane: ReadSectionPlane(at); return -1;
+    case Cls::SkFont: ReadSkFont(entryPos, at); return -1;
     case Cls::DimensionLinear: ReadDimensionLinear(entryPos, at); return -1;
     case Cls::DimensionRadial: ReadDimensionRadial(entryPos, at); return -1;
-    case Cls::Text: ReadText(at); return -1;
+    case Cls::Text: ReadText(entryPos, at); return -1;
     case Cls::Relationship:
         Preamble();
         EntityReference();

@@ -170,6 +170,21 @@ std::uint32_t LegacyWalker::InstanceVersion() const
     return ClassVersion(Cls::ComponentInstance, otherwise);
 }
 
+// What an instance and a picture end with: the 13 numbers of the
+// transformation, the name and, from instance version 5, a GUID. A picture
+// keeps its own class version (1) but follows the instance's here.
+std::u16string LegacyWalker::ReadPlacement(std::array<double, 13>& m)
+{
+    for (double& v : m) {
+        v = in_.f64();
+    }
+    std::u16string name = ReadMfcString(in_);
+    if (InstanceVersion() >= 5) {
+        in_.skip(16, "instance GUID");
+    }
+    return name;
+}
+
 std::int32_t LegacyWalker::ReadInstance(bool group, std::size_t at)
 {
     Preamble();
@@ -178,15 +193,9 @@ std::int32_t LegacyWalker::ReadInstance(bool group, std::size_t at)
     std::int32_t definition = Expect(ReadObject(Cls::ComponentDefinition), Cls::ComponentDefinition, defAt);
     std::size_t transformAt = in_.fileOffset();
     std::array<double, 13> m;
-    for (double& v : m) {
-        v = in_.f64();
-    }
     RawInstance inst;
+    inst.name = ReadPlacement(m);
     inst.transform = MakeTransform(m, transformAt);
-    inst.name = ReadMfcString(in_);
-    if (InstanceVersion() >= 5) {
-        in_.skip(16, "instance GUID");
-    }
     inst.definition = definition;
     inst.hidden = draw.hidden;
     inst.layer = draw.layer;
@@ -200,8 +209,10 @@ std::int32_t LegacyWalker::ReadInstance(bool group, std::size_t at)
     return static_cast<std::int32_t>(instances_.size() - 1);
 }
 
-void LegacyWalker::ReadImage()
+// CImage 1: its definition, then what an instance holds after it.
+void LegacyWalker::ReadImage(std::size_t entryPos, std::size_t at)
 {
+    RequireLayout(Cls::Image, entryPos, 1, at);
     Preamble();
     DrawingElement();
     Ref definition = ReadObject(Cls::ComponentDefinition);
@@ -211,11 +222,8 @@ void LegacyWalker::ReadImage()
             def.kind = DefinitionKind::Image;  // pictures are not placed as components
         }
     }
-    in_.skip(13 * 8, "CImage");
-    ReadMfcString(in_);
-    if (InstanceVersion() >= 5) {
-        in_.skip(16, "CImage");
-    }
+    std::array<double, 13> m;
+    ReadPlacement(m);
 }
 
 } // namespace sk::skp::legacy

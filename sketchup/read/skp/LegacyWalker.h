@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -160,17 +161,22 @@ private:
     std::int32_t ReadDefinition(std::size_t at);
     std::int32_t ReadInstance(bool group, std::size_t at);
     std::uint32_t InstanceVersion() const;
-    void ReadImage();
+    std::u16string ReadPlacement(std::array<double, 13>& m);
+    void ReadImage(std::size_t entryPos, std::size_t at);
     void ReadThumbnail();
     void ReadCamera();
-    void ReadSkFont();
-    void ReadConstructionLine(std::size_t at);
-    void ReadSectionPlane();
+    // Throws unless the class's version is the one whose layout we know.
+    void RequireLayout(Cls cls, std::size_t entryPos, std::uint32_t known, std::size_t at) const;
+    void RefuseLayoutUnless(bool known, Cls cls, std::uint32_t version, std::size_t at) const;
+    void ReadSkFont(std::size_t entryPos, std::size_t at);
+    void ReadConstructionPoint(std::size_t entryPos, std::size_t at);
+    void ReadConstructionLine(std::size_t entryPos, std::size_t at);
+    void ReadSectionPlane(std::size_t at);
     void DimensionHead();
     void ReadAttachment();
     void ReadDimensionLinear(std::size_t entryPos, std::size_t at);
     void ReadDimensionRadial(std::size_t entryPos, std::size_t at);
-    void ReadText(std::size_t at);
+    void ReadText(std::size_t entryPos, std::size_t at);
     bool PlausibleTagAt(std::size_t pos) const;
     // The number a reference tag at pos holds, whether it brings a new object
     // (of the class so numbered), and its length; nothing for a null, a class
