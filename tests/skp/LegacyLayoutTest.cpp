@@ -300,4 +300,49 @@ TEST(LegacyLayout, DimensionsBeyondWhatIsKnownAreRefused)
     }
 }
 
+// Objects written in full inside a dimension may be dimensions in turn: a
+// chain of radial dimensions, each written where the one before names its
+// edge, is refused at the nesting bound instead of exhausting the stack.
+TEST(LegacyLayout, DimensionsNestedInsideDimensionsAreBounded)
+{
+    SKP_WORLD_OR_SKIP(original, "round3/sketchup_Bird_Feeder.skp");
+    // A radial dimension: its tag, the fields up to its edge (object 538), the rest.
+    const std::string tag("\x34\x85", 2);
+    const std::string head("\x00\x00\x10\x00\x00\x01\x01\x00\x00\x00\x00\x00\xFF\xFE\xFF\x00\x2E\x05\x00\x03\x00\x00\x00", 23);
+    const std::string edge("\x1A\x02", 2);
+    const std::string rest("\x74\xC2\x1E\x1B\x1D\xDD\x12\x40\xAC\x48\x52\x0F\xAA\x2F\xBA\xBF\x01", 17);
+    std::string bytes(original.begin(), original.end());
+    std::size_t at = bytes.find(tag + head + edge + rest);
+    ASSERT_NE(at, std::string::npos);
+    std::string chain;
+    for (int i = 0; i < 1000; ++i) {
+        chain += tag + head;
+    }
+    chain += edge;
+    for (int i = 0; i < 1000; ++i) {
+        chain += rest;
+    }
+    bytes.replace(at, tag.size() + head.size() + edge.size() + rest.size(), chain);
+    sk::Model model;
+    std::string error;
+    EXPECT_FALSE(sk::skp::ReadSkp(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), model, error));
+    EXPECT_NE(error.find("CDimensionRadial nested too deeply"), std::string::npos) << error;
+}
+
+// A picture names its image definition; one inside that very definition
+// names an object whose body is still being read.
+TEST(LegacyLayout, PictureInsideItsOwnDefinitionIsRefused)
+{
+    SKP_WORLD_OR_SKIP(original, "ornato_Plafon_Quadrado.skp");
+    auto bytes = original;
+    // The picture's fields up to its definition, written there (0x802A); its
+    // enclosing definition is object 43.
+    const std::string image = std::string("\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00", 12);
+    ASSERT_TRUE(skptest::Patch(bytes, image + std::string("\x2A\x80", 2), image + std::string("\x2B\x00", 2)));
+    sk::Model model;
+    std::string error;
+    EXPECT_FALSE(sk::skp::ReadSkp(bytes.data(), bytes.size(), model, error));
+    EXPECT_NE(error.find("CComponentDefinition refers to itself"), std::string::npos) << error;
+}
+
 } // namespace
