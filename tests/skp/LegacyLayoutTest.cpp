@@ -300,6 +300,38 @@ TEST(LegacyLayout, DimensionsBeyondWhatIsKnownAreRefused)
     }
 }
 
+// An entity list takes each object once, wherever it was first written: the
+// vanity's root list has one of its edges replaced by the group it opened
+// with, by a face it already took, and by a vertex, which no list holds.
+TEST(LegacyLayout, EntityListTakesEachObjectOnce)
+{
+    SKP_WORLD_OR_SKIP(original, "round3/Reno_vanity.skp");
+    std::string error;
+    sk::Model model;
+    sk::skp::SkpCounts before;
+    ASSERT_TRUE(sk::skp::ReadSkpCounted(original.data(), original.size(), model, error, &before)) << error;
+    // Edges 388, 392, 394 and 397 of the root list; the first is replaced.
+    const std::string edges("\x84\x01\x88\x01\x8A\x01\x8D\x01", 8);
+    const struct {
+        const char* what;
+        std::string by;
+    } cases[] = {
+        {"group 378", "\x7A\x01"},
+        {"face 385", "\x81\x01"},
+        {"vertex 381", "\x7D\x01"},
+    };
+    for (const auto& c : cases) {
+        auto bytes = original;
+        ASSERT_TRUE(skptest::Patch(bytes, edges, c.by + edges.substr(2))) << c.what;
+        sk::Model patched;
+        sk::skp::SkpCounts after;
+        ASSERT_TRUE(sk::skp::ReadSkpCounted(bytes.data(), bytes.size(), patched, error, &after)) << c.what << ": " << error;
+        EXPECT_EQ(after.faces, before.faces) << c.what;
+        EXPECT_EQ(after.groupInstances, before.groupInstances) << c.what;
+        EXPECT_EQ(test_support::CheckReferences(patched), "") << c.what;
+    }
+}
+
 // Objects written in full inside a dimension may be dimensions in turn: a
 // chain of radial dimensions, each written where the one before names its
 // edge, is refused at the nesting bound instead of exhausting the stack.
