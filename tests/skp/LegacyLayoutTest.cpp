@@ -300,6 +300,20 @@ TEST(LegacyLayout, DimensionsBeyondWhatIsKnownAreRefused)
     }
 }
 
+// The second list's count is checked against what is left like any other.
+TEST(LegacyLayout, SecondLayerListLongerThanTheFileIsRefused)
+{
+    SKP_WORLD_OR_SKIP(original, "round3/Reno_window.skp");
+    auto bytes = original;
+    // Its count of 2, then Layer0 as a new object.
+    ASSERT_TRUE(skptest::Patch(bytes, std::string("\x02\x00\x00\x00\x0B\x80\x00\x00\x00\xFF\xFE\xFF", 12),
+                               std::string("\xFF\xFF\xFF\x7F\x0B\x80\x00\x00\x00\xFF\xFE\xFF", 12)));
+    sk::Model model;
+    std::string error;
+    EXPECT_FALSE(sk::skp::ReadSkp(bytes.data(), bytes.size(), model, error));
+    EXPECT_NE(error.find("layer count 2147483647 exceeds the bytes left"), std::string::npos) << error;
+}
+
 // An entity list takes each object once, wherever it was first written: the
 // vanity's root list has one of its edges replaced by the group it opened
 // with, by a face it already took, and by a vertex, which no list holds.
