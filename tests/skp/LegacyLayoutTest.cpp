@@ -333,4 +333,95 @@ TEST(LegacyLayout, GuidesFontsAndPicturesOfAnotherVersionAreRefused)
     }
 }
 
+// The second list's count is checked against what is left like any other.
+TEST(LegacyLayout, SecondLayerListLongerThanTheFileIsRefused)
+{
+    SKP_WORLD_OR_SKIP(original, "round3/Reno_window.skp");
+    auto bytes = original;
+    // Its count of 2, then Layer0 as a new object.
+    ASSERT_TRUE(skptest::Patch(bytes, std::string("\x02\x00\x00\x00\x0B\x80\x00\x00\x00\xFF\xFE\xFF", 12),
+                               std::string("\xFF\xFF\xFF\x7F\x0B\x80\x00\x00\x00\xFF\xFE\xFF", 12)));
+    sk::Model model;
+    std::string error;
+    EXPECT_FALSE(sk::skp::ReadSkp(bytes.data(), bytes.size(), model, error));
+    EXPECT_NE(error.find("layer count 2147483647 exceeds the bytes left"), std::string::npos) << error;
+}
+
+// An entity list takes each object once, wherever it was first written: the
+// vanity's root list has one of its edges replaced by the group it opened
+// with, by a face it already took, and by a vertex, which no list holds.
+TEST(LegacyLayout, EntityListTakesEachObjectOnce)
+{
+    SKP_WORLD_OR_SKIP(original, "round3/Reno_vanity.skp");
+    std::string error;
+    sk::Model model;
+    sk::skp::SkpCounts before;
+    ASSERT_TRUE(sk::skp::ReadSkpCounted(original.data(), original.size(), model, error, &before)) << error;
+    // Edges 388, 392, 394 and 397 of the root list; the first is replaced.
+    const std::string edges("\x84\x01\x88\x01\x8A\x01\x8D\x01", 8);
+    const struct {
+        const char* what;
+        std::string by;
+    } cases[] = {
+        {"group 378", "\x7A\x01"},
+        {"face 385", "\x81\x01"},
+        {"vertex 381", "\x7D\x01"},
+    };
+    for (const auto& c : cases) {
+        auto bytes = original;
+        ASSERT_TRUE(skptest::Patch(bytes, edges, c.by + edges.substr(2))) << c.what;
+        sk::Model patched;
+        sk::skp::SkpCounts after;
+        ASSERT_TRUE(sk::skp::ReadSkpCounted(bytes.data(), bytes.size(), patched, error, &after)) << c.what << ": " << error;
+        EXPECT_EQ(after.faces, before.faces) << c.what;
+        EXPECT_EQ(after.groupInstances, before.groupInstances) << c.what;
+        EXPECT_EQ(test_support::CheckReferences(patched), "") << c.what;
+    }
+}
+
+// Objects written in full inside a dimension may be dimensions in turn: a
+// chain of radial dimensions, each written where the one before names its
+// edge, is refused at the nesting bound instead of exhausting the stack.
+TEST(LegacyLayout, DimensionsNestedInsideDimensionsAreBounded)
+{
+    SKP_WORLD_OR_SKIP(original, "round3/sketchup_Bird_Feeder.skp");
+    // A radial dimension: its tag, the fields up to its edge (object 538), the rest.
+    const std::string tag("\x34\x85", 2);
+    const std::string head("\x00\x00\x10\x00\x00\x01\x01\x00\x00\x00\x00\x00\xFF\xFE\xFF\x00\x2E\x05\x00\x03\x00\x00\x00", 23);
+    const std::string edge("\x1A\x02", 2);
+    const std::string rest("\x74\xC2\x1E\x1B\x1D\xDD\x12\x40\xAC\x48\x52\x0F\xAA\x2F\xBA\xBF\x01", 17);
+    std::string bytes(original.begin(), original.end());
+    std::size_t at = bytes.find(tag + head + edge + rest);
+    ASSERT_NE(at, std::string::npos);
+    std::string chain;
+    for (int i = 0; i < 1000; ++i) {
+        chain += tag + head;
+    }
+    chain += edge;
+    for (int i = 0; i < 1000; ++i) {
+        chain += rest;
+    }
+    bytes.replace(at, tag.size() + head.size() + edge.size() + rest.size(), chain);
+    sk::Model model;
+    std::string error;
+    EXPECT_FALSE(sk::skp::ReadSkp(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), model, error));
+    EXPECT_NE(error.find("CDimensionRadial nested too deeply"), std::string::npos) << error;
+}
+
+// A picture names its image definition; one inside that very definition
+// names an object whose body is still being read.
+TEST(LegacyLayout, PictureInsideItsOwnDefinitionIsRefused)
+{
+    SKP_WORLD_OR_SKIP(original, "ornato_Plafon_Quadrado.skp");
+    auto bytes = original;
+    // The picture's fields up to its definition, written there (0x802A); its
+    // enclosing definition is object 43.
+    const std::string image = std::string("\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00", 12);
+    ASSERT_TRUE(skptest::Patch(bytes, image + std::string("\x2A\x80", 2), image + std::string("\x2B\x00", 2)));
+    sk::Model model;
+    std::string error;
+    EXPECT_FALSE(sk::skp::ReadSkp(bytes.data(), bytes.size(), model, error));
+    EXPECT_NE(error.find("CComponentDefinition refers to itself"), std::string::npos) << error;
+}
+
 } // namespace

@@ -215,9 +215,11 @@ void LegacyWalker::ReadImage(std::size_t entryPos, std::size_t at)
     RequireLayout(Cls::Image, entryPos, 1, at);
     Preamble();
     DrawingElement();
+    std::size_t defAt = in_.fileOffset();
     Ref definition = ReadObject(Cls::ComponentDefinition);
     if (definition.kind == Ref::Object) {
-        auto& def = raw_.definitions[static_cast<std::size_t>(entries_[definition.pos].value)];
+        // Expect refuses a definition still being read: the picture inside its own.
+        auto& def = raw_.definitions[static_cast<std::size_t>(Expect(definition, Cls::ComponentDefinition, defAt))];
         if (def.kind == DefinitionKind::Component) {
             def.kind = DefinitionKind::Image;  // pictures are not placed as components
         }
