@@ -20,6 +20,14 @@ std::size_t FacesRead(const std::vector<std::uint8_t>& bytes, std::string& error
     return sk::skp::ReadSkpCounted(bytes.data(), bytes.size(), model, error, &counts) ? counts.faces : 0;
 }
 
+// Why a read refuses the bytes; empty when they open.
+std::string Refusal(const std::vector<std::uint8_t>& bytes)
+{
+    sk::Model model;
+    std::string error;
+    return sk::skp::ReadSkp(bytes.data(), bytes.size(), model, error) ? std::string() : error;
+}
+
 // Reads a users' file whole: the error, empty when it opens; nothing when the
 // users' files are absent.
 std::optional<std::string> ReadWorld(const char* file, sk::Model& model, sk::skp::SkpCounts& counts)
@@ -171,9 +179,7 @@ TEST(LegacyLayout, TextOfAnotherVersionIsRefused)
     auto bytes = original;
     ASSERT_TRUE(skptest::Patch(bytes, std::string("\x05", 1) + skptest::Utf16("CText") + std::string("\x09\0\0\0", 4),
                                std::string("\x05", 1) + skptest::Utf16("CText") + std::string("\x0A\0\0\0", 4)));
-    sk::Model model;
-    std::string error;
-    EXPECT_FALSE(sk::skp::ReadSkp(bytes.data(), bytes.size(), model, error));
+    const std::string error = Refusal(bytes);
     EXPECT_NE(error.find("CText version 10 of unknown layout"), std::string::npos) << error;
 }
 
@@ -187,9 +193,7 @@ TEST(LegacyLayout, TextPathThroughSomethingElseIsRefused)
     const std::string path("\xD7\x06\x00\x00\x01\x00\x00\x00\x9B\x0B", 10);
     const std::string changed("\xD7\x06\x00\x00\x01\x00\x00\x00\xD7\x06", 10);
     ASSERT_TRUE(skptest::Patch(bytes, path, changed));
-    sk::Model model;
-    std::string error;
-    EXPECT_FALSE(sk::skp::ReadSkp(bytes.data(), bytes.size(), model, error));
+    const std::string error = Refusal(bytes);
     EXPECT_NE(error.find("where an instance belongs"), std::string::npos) << error;
 }
 
@@ -238,9 +242,7 @@ TEST(LegacyLayout, LineStyleThatIsNotOneIsRefused)
     const std::string tail("\x00\x00\x12\x00\x02\x00\x00\x00\xFF\xFF", 10);
     const std::string changed("\x12\x00\x12\x00\x02\x00\x00\x00\xFF\xFF", 10);
     ASSERT_TRUE(skptest::Patch(*bytes, tail, changed));
-    sk::Model model;
-    std::string error;
-    EXPECT_FALSE(sk::skp::ReadSkp(bytes->data(), bytes->size(), model, error));
+    const std::string error = Refusal(*bytes);
     EXPECT_NE(error.find("is CLayer where CCustomLineStyle belongs"), std::string::npos) << error;
 }
 
@@ -293,9 +295,7 @@ TEST(LegacyLayout, DimensionsBeyondWhatIsKnownAreRefused)
             GTEST_SKIP() << "users' .skp fixtures are not available";
         }
         ASSERT_TRUE(skptest::Patch(*bytes, c.from, c.to)) << c.error;
-        sk::Model model;
-        std::string error;
-        EXPECT_FALSE(sk::skp::ReadSkp(bytes->data(), bytes->size(), model, error)) << c.error;
+        const std::string error = Refusal(*bytes);
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
 }
@@ -326,9 +326,7 @@ TEST(LegacyLayout, GuidesFontsAndPicturesOfAnotherVersionAreRefused)
         ASSERT_TRUE(skptest::Patch(*bytes, skptest::Utf16(c.cls) + std::string{c.version, 0, 0, 0},
                                    skptest::Utf16(c.cls) + std::string{c.changed, 0, 0, 0}))
             << c.error;
-        sk::Model model;
-        std::string error;
-        EXPECT_FALSE(sk::skp::ReadSkp(bytes->data(), bytes->size(), model, error)) << c.error;
+        const std::string error = Refusal(*bytes);
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
 }
@@ -341,9 +339,7 @@ TEST(LegacyLayout, SecondLayerListLongerThanTheFileIsRefused)
     // Its count of 2, then Layer0 as a new object.
     ASSERT_TRUE(skptest::Patch(bytes, std::string("\x02\x00\x00\x00\x0B\x80\x00\x00\x00\xFF\xFE\xFF", 12),
                                std::string("\xFF\xFF\xFF\x7F\x0B\x80\x00\x00\x00\xFF\xFE\xFF", 12)));
-    sk::Model model;
-    std::string error;
-    EXPECT_FALSE(sk::skp::ReadSkp(bytes.data(), bytes.size(), model, error));
+    const std::string error = Refusal(bytes);
     EXPECT_NE(error.find("layer count 2147483647 exceeds the bytes left"), std::string::npos) << error;
 }
 
@@ -418,9 +414,7 @@ TEST(LegacyLayout, PictureInsideItsOwnDefinitionIsRefused)
     // enclosing definition is object 43.
     const std::string image = std::string("\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00", 12);
     ASSERT_TRUE(skptest::Patch(bytes, image + std::string("\x2A\x80", 2), image + std::string("\x2B\x00", 2)));
-    sk::Model model;
-    std::string error;
-    EXPECT_FALSE(sk::skp::ReadSkp(bytes.data(), bytes.size(), model, error));
+    const std::string error = Refusal(bytes);
     EXPECT_NE(error.find("CComponentDefinition refers to itself"), std::string::npos) << error;
 }
 
