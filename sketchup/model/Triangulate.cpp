@@ -17,6 +17,11 @@ constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 // (the angle's sine); a triangle with it as the tip would stand flat.
 constexpr double kFlat = 1e-5;
 
+// A triangle thinner than this (as the sine above) faces whichever way the
+// points' rounding off the plane tips it in space: it is cut the other way
+// with its neighbour where that helps.
+constexpr double kThin = 1e-4;
+
 // Corners set aside on the edge from a ring corner to its next, in order;
 // each sits on that edge and becomes the tip of its own triangle when the
 // edge is cut. Kept apart from the nodes, as few faces need it.
@@ -27,18 +32,19 @@ struct OnEdgeList {
     std::uint32_t owner = kNone;  // of a corner set aside: the corner it was set aside to
 };
 
-// The corner (0 to 2) of triangle (a, b, c) that lies on the line of its
-// longest edge, between its ends; -1 for a triangle with real area.
+// How thin triangle (a, b, c) is: the sine of the angle between its longest
+// edge and the shorter of the other two; 0 for points on a line.
 template <typename P>
-int FlatCorner(const P& a, const P& b, const P& c)
+double Thinness(const P& a, const P& b, const P& c, int& tip)
 {
     const double turn = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
     const double lengths[3] = {(c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y),
                                (a.x - c.x) * (a.x - c.x) + (a.y - c.y) * (a.y - c.y),
                                (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y)};  // facing each corner
-    const int tip = lengths[0] >= lengths[1] ? (lengths[0] >= lengths[2] ? 0 : 2) : (lengths[1] >= lengths[2] ? 1 : 2);
+    tip = lengths[0] >= lengths[1] ? (lengths[0] >= lengths[2] ? 0 : 2) : (lengths[1] >= lengths[2] ? 1 : 2);
     const double shorter = std::min(lengths[(tip + 1) % 3], lengths[(tip + 2) % 3]);
-    return turn * turn <= kFlat * kFlat * lengths[tip] * shorter ? tip : -1;
+    const double scale = std::sqrt(lengths[tip] * shorter);
+    return scale > 0.0 ? std::fabs(turn) / scale : 0.0;
 }
 
 // One corner of the polygon being cut, in a circular doubly linked list.
@@ -337,7 +343,9 @@ public:
                 // right and the loop ends.
                 const std::uint32_t forced = m_careful ? Flattest(ear) : MostConvex(ear);
                 const std::uint32_t after = m_nodes[forced].next;
-                Clip(forced, out);
+                // A careful cut turns it to face the front like an ear: it
+                // spans a crossing, wound partly each way.
+                Clip(forced, out, m_careful && Turn(forced) < 0.0);
                 --count;
                 ear = after;
                 stop = after;
@@ -349,11 +357,7 @@ public:
         const bool turned = m_careful && turn < 0.0;
         m_flipped = m_flipped || (!m_careful && turn < 0.0);
         Emit(n.prev, ear, n.next, OnEdge(n.prev), OnEdge(ear), OnEdge(n.next), turned, out);
-        m_flat = m_flat || !m_onEdge.empty() || FlatCorner(m_nodes[n.prev], n, m_nodes[n.next]) >= 0;
     }
-
-    // Whether a triangle may have come out flat.
-    bool Flat() const { return m_flat; }
 
     // Work spent so far; false once the budget is gone.
     bool Spend(std::uint64_t work)
@@ -825,16 +829,6 @@ private:
         }
         Node& b = m_nodes[i];
         Emit(b.prev, i, b.next, OnEdge(b.prev), OnEdge(i), kNone, turned, out);
-        if (!m_flat) {
-            // A flat triangle's turn is small against its edges: squared,
-            // below kFlat^2 times its longest and shortest edges', which
-            // this bounds from above.
-            const Node& a = m_nodes[b.prev];
-            const Node& c = m_nodes[b.next];
-            const double ab2 = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
-            const double bc2 = (c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y);
-            m_flat = !m_onEdge.empty() || turn * turn <= 2.0 * kFlat * kFlat * (ab2 + bc2) * std::min(ab2, bc2);
-        }
         if (!m_onEdge.empty()) {
             for (const std::uint32_t list : {OnEdge(b.prev), OnEdge(i)}) {
                 for (std::uint32_t h = list; h != kNone; h = m_onEdge[h].next) {
@@ -1054,7 +1048,6 @@ private:
     bool m_outerReversed = false;
     bool m_careful = false;
     bool m_flipped = false;
-    bool m_flat = false;
     std::vector<std::uint32_t> m_heads;  // a corner of each ring, once the face fell into several
     std::uint32_t m_outer = 0;
     std::uint64_t m_budget = 0;
@@ -1075,10 +1068,9 @@ private:
 
 namespace {
 
-// One cut of the polygon; returns whether a triangle came out turned, and
-// in `flat` whether one may have come out flat.
+// One cut of the polygon; returns whether a triangle came out turned.
 bool Cut(std::span<const Point2> points, std::span<const std::size_t> loopSizes, bool careful,
-         std::vector<std::uint32_t>& indices, bool& flat)
+         std::vector<std::uint32_t>& indices)
 {
     Cutter cutter(points);
     if (careful) {
@@ -1160,32 +1152,35 @@ bool Cut(std::span<const Point2> points, std::span<const std::size_t> loopSizes,
             std::swap(indices[t + 1], indices[t + 2]);
         }
     }
-    flat = cutter.Flat();
     return cutter.Flipped();
 }
 
-int FlatTip(std::span<const Point2> points, const std::uint32_t* t)
+double ThinnessOf(std::span<const Point2> points, const std::uint32_t* t, int& tip)
 {
-    return FlatCorner(points[t[0]], points[t[1]], points[t[2]]);
+    return Thinness(points[t[0]], points[t[1]], points[t[2]], tip);
 }
 
 // A corner on the line of a diagonal leaves a flat triangle whatever the
-// cut chose nearby. Each such triangle and its neighbour across the long
-// edge are cut the other way where that gives two proper triangles.
-void TurnFlatTriangles(std::span<const Point2> points, std::vector<std::uint32_t>& indices, std::size_t first)
+// cut chose nearby, and a corner just off it a thin one; where the face's
+// points lie a little off its plane, such a triangle stands across the face
+// in space. Each triangle thinner than kThin and its neighbour across the
+// long edge are cut the other way where that gives two triangles facing the
+// front, neither flat nor as thin as the one replaced.
+void TurnThinTriangles(std::span<const Point2> points, std::vector<std::uint32_t>& indices, std::size_t first)
 {
-    std::vector<std::size_t> flats;
+    std::vector<std::size_t> thin;
     double total = 0.0;
     for (std::size_t t = first; t + 2 < indices.size(); t += 3) {
         const Point2& a = points[indices[t]];
         const Point2& b = points[indices[t + 1]];
         const Point2& c = points[indices[t + 2]];
         total += Orient(a.x, a.y, b.x, b.y, c.x, c.y);
-        if (FlatTip(points, &indices[t]) >= 0) {
-            flats.push_back(t);
+        int tip = -1;
+        if (ThinnessOf(points, &indices[t], tip) <= kThin) {
+            thin.push_back(t);
         }
     }
-    if (flats.empty()) {
+    if (thin.empty()) {
         return;
     }
     const double front = total < 0.0 ? -1.0 : 1.0;
@@ -1205,17 +1200,19 @@ void TurnFlatTriangles(std::span<const Point2> points, std::vector<std::uint32_t
     for (std::size_t t = first; t + 2 < indices.size(); t += 3) {
         link(t, true);
     }
-    auto proper = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    auto better = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c, double than) {
         const std::uint32_t tri[3] = {a, b, c};
+        int tip = -1;
         return front * Orient(points[a].x, points[a].y, points[b].x, points[b].y, points[c].x, points[c].y) > 0.0 &&
-               FlatTip(points, tri) < 0;
+               ThinnessOf(points, tri, tip) > std::max(than, kFlat);
     };
-    // A run of flat triangles along one line turns from its end, one a round.
-    for (std::size_t round = 0; round < std::min<std::size_t>(flats.size(), 64); ++round) {
+    // A run of thin triangles along one line turns from its end, one a round.
+    for (std::size_t round = 0; round < std::min<std::size_t>(thin.size(), 64); ++round) {
         bool changed = false;
-        for (const std::size_t t : flats) {
-            const int k = FlatTip(points, &indices[t]);
-            if (k < 0) {
+        for (const std::size_t t : thin) {
+            int k = -1;
+            const double thinness = ThinnessOf(points, &indices[t], k);
+            if (thinness > kThin) {
                 continue;
             }
             const std::uint32_t q = indices[t + k];
@@ -1232,7 +1229,7 @@ void TurnFlatTriangles(std::span<const Point2> points, std::vector<std::uint32_t
                     x = indices[n + (j + 2) % 3];
                 }
             }
-            if (!proper(q, r, x) || !proper(q, x, p)) {
+            if (!better(q, r, x, thinness) || !better(q, x, p, thinness)) {
                 continue;
             }
             link(t, false);
@@ -1270,15 +1267,12 @@ bool TriangulatePolygon(std::span<const Point2> points, std::span<const std::siz
         return false;
     }
     const std::size_t before = indices.size();
-    bool flat = false;
-    if (Cut(points, loopSizes, false, indices, flat)) {
+    if (Cut(points, loopSizes, false, indices)) {
         // Some loop touches or crosses itself: cut again with care.
         indices.resize(before);
-        Cut(points, loopSizes, true, indices, flat);
+        Cut(points, loopSizes, true, indices);
     }
-    if (flat) {
-        TurnFlatTriangles(points, indices, before);
-    }
+    TurnThinTriangles(points, indices, before);
     return true;
 }
 

@@ -361,6 +361,66 @@ TEST(Triangulate, FaceInATiltedPlaneIsCounterClockwiseFromTheFront)
     EXPECT_NEAR(area, 16 - 4, 1e-9);
 }
 
+// A strip's end as read from a file: corner 0 stands 0.0012 from corner 6
+// and just off the line from 6 to 1 (a sine of 3e-5), and 6 lies 0.0003
+// off the plane. Cut as a fan from 6, the sliver (6, 0, 1) would stand
+// across the face in space, facing sideways. No triangle may lean that far.
+TEST(Triangulate, ThinFaceOffItsPlaneGivesNoTriangleStandingAcrossIt)
+{
+    sk::Face face;
+    face.outer = {{0, 2.3, 0},        {0, 0, 0},         {0.2, 0, 0},
+                  {0.2, 2.3, 0},      {0.2, 2.301, 0},   {0.198, 2.301, 0},
+                  {4e-8, 2.3012, 0.0003}};
+    const sk::Point3 normal{0, 0, 1};
+    // Each corner first, both ways round.
+    for (int way = 0; way < 2; ++way) {
+        for (std::size_t start = 0; start < face.outer.size(); ++start) {
+            std::vector<std::uint32_t> indices;
+            ASSERT_TRUE(sk::TriangulateFace(face, way == 0 ? normal : normal * -1.0, indices));
+            ASSERT_EQ(indices.size(), 3 * (face.outer.size() - 2));
+            for (std::size_t t = 0; t < indices.size(); t += 3) {
+                const sk::Point3 cross = sk::Cross(face.outer[indices[t + 1]] - face.outer[indices[t]],
+                                                   face.outer[indices[t + 2]] - face.outer[indices[t]]);
+                // Within 80 degrees of the face's normal.
+                EXPECT_GT(std::fabs(sk::Dot(cross, normal)), 0.17 * sk::Length(cross)) << way << " " << start;
+            }
+            std::rotate(face.outer.begin(), face.outer.begin() + 1, face.outer.end());
+        }
+        std::reverse(face.outer.begin(), face.outer.end());
+    }
+}
+
+// A thin loop crossing itself between corners: edges 2-3 and 4-0 cross,
+// and no ear is left where they meet. The triangle cut there spans the
+// crossing, wound partly each way; it still faces the front.
+TEST(Triangulate, LoopCrossingItselfBetweenCornersGivesNoBackwardTriangle)
+{
+    std::vector<Point2> loop = {{-34, 0}, {-33.6, 12}, {0, 544}, {-39.4, 1134}, {-32.1, 1040}};
+    const std::vector<std::size_t> sizes = {loop.size()};
+    for (int way = 0; way < 2; ++way) {
+        for (std::size_t start = 0; start < loop.size(); ++start) {
+            double signedArea = 0;
+            for (std::size_t i = 0; i < loop.size(); ++i) {
+                const Point2& a = loop[i];
+                const Point2& b = loop[(i + 1) % loop.size()];
+                signedArea += a.x * b.y - a.y * b.x;
+            }
+            std::vector<std::uint32_t> indices;
+            ASSERT_TRUE(sk::TriangulatePolygon(loop, sizes, indices));
+            ASSERT_EQ(indices.size(), 3 * (loop.size() - 2));
+            for (std::size_t t = 0; t < indices.size(); t += 3) {
+                const Point2& a = loop[indices[t]];
+                const Point2& b = loop[indices[t + 1]];
+                const Point2& c = loop[indices[t + 2]];
+                const double turn = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+                EXPECT_GT(turn * signedArea, 0.0) << way << " " << start << ": triangle " << t / 3;
+            }
+            std::rotate(loop.begin(), loop.begin() + 1, loop.end());
+        }
+        std::reverse(loop.begin(), loop.end());
+    }
+}
+
 // Input that is not a simple polygon still ends with the right count.
 TEST(Triangulate, TangledInputEndsWithTheRightCount)
 {

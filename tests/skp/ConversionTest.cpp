@@ -284,8 +284,10 @@ TEST_P(ConvertedUsersModel, AreaWindingAndTextureBitmapsAgreeWithTheModel)
     // triangles follow the points, so in space they take a little more area
     // than the loops enclose in the plane (README.md beside this file).
     static const std::map<std::string, double> kOffPlane = {
-        {"ornato_Monocomando_1.skp", 2e-4},
         {"more/ornato_Cesto_Toalhas.skp", 1e-5},
+        {"round3/3D_box.skp", 2e-5},
+        {"round3/3F_3d_models_Untitled.skp", 1e-5},
+        {"round3/woodworkingpla_table_saw_sled.skp", 1e-5},
     };
     auto offPlane = kOffPlane.find(name);
     ExpectConversionAgreesWithTheModel(name, *bytes, PathOfUtf8(skptest::WorldFolder()) / PathOfUtf8(name),

@@ -79,6 +79,7 @@ std::vector<std::string> WorldNames()
     AddNames(folder, "", names);
     if (!folder.empty()) {
         AddNames(Utf8Of(PathOfUtf8(folder) / "more"), "more/", names);
+        AddNames(Utf8Of(PathOfUtf8(folder) / "round3"), "round3/", names);
     }
     std::sort(names.begin(), names.end());
     return names;
