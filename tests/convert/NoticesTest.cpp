@@ -213,7 +213,11 @@ TEST(NoVisibleFaces, AreToldOnceAfterASuccessfulEmptyConversion)
     };
     const Case cases[] = {
         {"no faces at all, an empty group",
-         [](sk::Model& model) { model.entities[0].groups.push_back(GroupOf(AddEntities(model), u"G")); }, true},
+         [](sk::Model& model) {
+             const sk::Index list = AddEntities(model);  // before taking a reference into model.entities
+             model.entities[0].groups.push_back(GroupOf(list, u"G"));
+         },
+         true},
         {"only a hidden face",
          [](sk::Model& model) {
              auto face = Square();
