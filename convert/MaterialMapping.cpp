@@ -15,6 +15,10 @@
 #include "script/ZVScene.h"
 #include "sketchup/model/ModelLimits.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
 
 namespace k2x {
 
@@ -68,9 +72,12 @@ std::int32_t K2XConverterEx::MapMaterial(ZVScene& scene, SUMaterialHandle materi
     return kOk;
 }
 
-// Writes the texture's image into the temporary folder and converts it into
-// the bitmap. The exported image is this conversion's own file: it goes again
-// whatever the outcome.
+// Converts the texture's image into the bitmap. The image is converted from
+// the model's memory, but under the name of a file claimed for it in the
+// temporary folder, as if it were written there: the name's extension and
+// length decide as they would for that file, and a folder that takes no file
+// fails the same way. The claimed file is this conversion's own: it goes
+// again whatever the outcome.
 std::int32_t K2XConverterEx::ExportTexture(SUTextureHandle texture, std::u16string_view sourceName,
                                            const std::u16string& bitmap, const std::u16string& materialName)
 {
@@ -86,9 +93,10 @@ std::int32_t K2XConverterEx::ExportTexture(SUTextureHandle texture, std::u16stri
             platform::TellFileCreation(exported, platform::FileRole::Temporary);
         }
     }
-    const std::optional<std::string> nativeExported = platform::ToNativePath(exported);
-    if (exported.empty() || !nativeExported || SUTextureWriteToFile(texture, nativeExported->c_str()) != SU_OK) {
-        // A write that failed half way may have left part of the image.
+    const std::uint8_t* imageBytes = nullptr;
+    std::size_t imageSize = 0;
+    if (exported.empty() || !platform::ToNativePath(exported) ||
+        SUTextureGetImageBytes(texture, &imageBytes, &imageSize) != SU_OK) {
         if (!exported.empty() && platform::FileExists(exported)) {
             platform::RemoveFile(exported);
         }
@@ -96,7 +104,8 @@ std::int32_t K2XConverterEx::ExportTexture(SUTextureHandle texture, std::u16stri
         return kTextureNotWritten;
     }
     image::TextureImageChanges changes;
-    const std::int32_t r = image::ConvertTextureImage(exported, bitmap, &changes);
+    const std::int32_t r =
+        image::ConvertTextureImage(std::span<const std::uint8_t>(imageBytes, imageSize), exported, bitmap, &changes);
     platform::RemoveFile(exported);
     if (m_notices.Wanted()) {
         const std::u16string imageName(fileName);

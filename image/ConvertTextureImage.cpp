@@ -80,10 +80,10 @@ bool WriteTextureBitmap(const ConstBgrRows& source, std::u16string_view path, Te
     return WriteScaledBitmap(source, changes.toWidth, changes.toHeight, path);
 }
 
-std::int32_t Convert(const std::u16string& srcPath, const std::u16string& bmpPath, TextureImageChanges& changes)
+std::int32_t Convert(std::span<const std::uint8_t> bytes, std::u16string_view srcPath, std::u16string_view bmpPath,
+                     TextureImageChanges& changes)
 {
-    const auto bytes = platform::ReadWholeFile(srcPath, kMaxFileBytes);
-    if (!bytes || SniffImageKind(*bytes) == ImageKind::Unknown) {
+    if (bytes.size() > kMaxFileBytes || SniffImageKind(bytes) == ImageKind::Unknown) {
         return kTextureUndecodable;
     }
     // A source path whose parts do not fit the path buffers is refused rather
@@ -94,11 +94,11 @@ std::int32_t Convert(const std::u16string& srcPath, const std::u16string& bmpPat
     }
     switch (RoadFor(parts->extension)) {
     case Road::Unsupported:
-        return IsDecodable(*bytes) ? kTextureUnsupportedKind : kTextureUndecodable;
+        return IsDecodable(bytes) ? kTextureUnsupportedKind : kTextureUndecodable;
     case Road::Png: {
-        const PackedDib packed = ReadPngToDib(*bytes, PngAlpha::ColourKey, &changes.colourKey);
+        const PackedDib packed = ReadPngToDib(bytes, PngAlpha::ColourKey, &changes.colourKey);
         if (!packed) {
-            return IsDecodable(*bytes) ? kTexturePngFailed : kTextureUndecodable;
+            return IsDecodable(bytes) ? kTexturePngFailed : kTextureUndecodable;
         }
         if (!IsBitmapDestination(bmpPath)) {
             return kTexturePngFailed;
@@ -111,7 +111,7 @@ std::int32_t Convert(const std::u16string& srcPath, const std::u16string& bmpPat
         return WriteTextureBitmap(rows, bmpPath, changes) ? kTextureFromPng : kTexturePngFailed;
     }
     case Road::Encode: {
-        const auto decoded = DecodeImage(*bytes);
+        const auto decoded = DecodeImage(bytes);
         if (!decoded) {
             return kTextureUndecodable;
         }
@@ -135,15 +135,30 @@ std::int32_t TextureSide(std::int32_t side)
     return result;
 }
 
-std::int32_t ConvertTextureImage(std::u16string srcPath, std::u16string bmpPath, TextureImageChanges* changes)
+std::int32_t ConvertTextureImage(std::span<const std::uint8_t> bytes, std::u16string_view srcPath,
+                                 std::u16string_view bmpPath, TextureImageChanges* changes)
 {
     TextureImageChanges ignored;
     TextureImageChanges& noted = changes != nullptr ? *changes : ignored;
     noted = TextureImageChanges{};
     try {
-        return Convert(srcPath, bmpPath, noted);
+        return Convert(bytes, srcPath, bmpPath, noted);
     } catch (...) {
         // Out of memory while decoding or scaling.
+        return kTextureEncodeFailed;
+    }
+}
+
+std::int32_t ConvertTextureImage(std::u16string srcPath, std::u16string bmpPath, TextureImageChanges* changes)
+{
+    if (changes != nullptr) {
+        *changes = TextureImageChanges{};
+    }
+    try {
+        const auto bytes = platform::ReadWholeFile(srcPath, kMaxFileBytes);
+        return bytes ? ConvertTextureImage(*bytes, srcPath, bmpPath, changes) : kTextureUndecodable;
+    } catch (...) {
+        // Out of memory while reading.
         return kTextureEncodeFailed;
     }
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace image {
 
@@ -30,6 +32,12 @@ struct TextureImageChanges {
 // `bmpPath`.
 std::int32_t ConvertTextureImage(std::u16string srcPath, std::u16string bmpPath,
                                  TextureImageChanges* changes = nullptr);
+
+// The same for an image already in memory: `bytes` are the file's contents and
+// `srcPath` the name it goes by (its extension and length count as above; it
+// is not read).
+std::int32_t ConvertTextureImage(std::span<const std::uint8_t> bytes, std::u16string_view srcPath,
+                                 std::u16string_view bmpPath, TextureImageChanges* changes = nullptr);
 
 // Reads the bitmap `inPath`, stretches it to dstWidth x dstHeight (area average
 // when reducing, bilinear when enlarging) and writes it as a 24-bit bitmap to

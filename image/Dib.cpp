@@ -375,7 +375,7 @@ bool CDib::ReadFromFile(DibFile& file)
         if (!available) {
             return false;
         }
-        std::vector<std::uint8_t> bits;
+        ByteBuffer bits;
         if (facts.compression == kBiRle8 || facts.compression == kBiRle4) {
             std::vector<std::uint8_t> packed(static_cast<std::size_t>(*available));
             if (!ReadExactly(file, packed.data(), packed.size())) {

@@ -9,6 +9,7 @@
 // does not pass is reported through platform::ReportMessage and refused.
 #pragma once
 
+#include "image/ByteBuffer.h"
 #include "image/DibArchive.h"
 #include "image/DibFile.h"
 
@@ -93,7 +94,7 @@ private:
     void SetImageSize();
 
     std::uint8_t* m_pColorTable = nullptr;
-    std::vector<std::uint8_t> m_bits;
+    ByteBuffer m_bits;
     std::vector<std::uint8_t> m_info;
     std::uint32_t m_cbImage = 0;
     std::int32_t m_nColors = 0;

@@ -4,7 +4,7 @@ namespace image {
 
 namespace {
 
-void PutPixel(std::vector<std::uint8_t>& bits, std::size_t stride, bool rle4, std::int32_t x, std::int32_t y,
+void PutPixel(ByteBuffer& bits, std::size_t stride, bool rle4, std::int32_t x, std::int32_t y,
               std::uint8_t value)
 {
     std::uint8_t* row = bits.data() + stride * static_cast<std::size_t>(y);
@@ -20,7 +20,7 @@ void PutPixel(std::vector<std::uint8_t>& bits, std::size_t stride, bool rle4, st
 } // namespace
 
 bool DecodeDibRle(std::span<const std::uint8_t> packed, bool rle4, std::int32_t width, std::int32_t height,
-                  std::size_t stride, std::vector<std::uint8_t>& bits)
+                  std::size_t stride, ByteBuffer& bits)
 {
     std::size_t i = 0;
     std::int32_t x = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace image {
@@ -76,14 +77,17 @@ void ResampleBgr(const ConstBgrRows& source, const BgrRows& target)
     const auto rows = Contributions(source.height, target.height);
     const std::size_t rowFloats = static_cast<std::size_t>(target.width) * 3;
 
-    // Source rows already stretched across, kept while target rows still need them.
+    // Source rows already stretched across, kept while target rows still need
+    // them; rows no longer needed are reused as they are, being written in full.
     std::int32_t cachedFirst = 0;
     std::vector<std::vector<float>> cache;
+    std::vector<std::vector<float>> spare;
     std::vector<float> sum(rowFloats);
     for (std::int32_t y = 0; y < target.height; ++y) {
         const Contribution& c = rows[static_cast<std::size_t>(y)];
         const std::int32_t needEnd = c.first + static_cast<std::int32_t>(c.weights.size());
         while (!cache.empty() && cachedFirst < c.first) {
+            spare.push_back(std::move(cache.front()));
             cache.erase(cache.begin());
             ++cachedFirst;
         }
@@ -92,7 +96,12 @@ void ResampleBgr(const ConstBgrRows& source, const BgrRows& target)
         }
         while (cachedFirst + static_cast<std::int32_t>(cache.size()) < needEnd) {
             const std::int32_t s = cachedFirst + static_cast<std::int32_t>(cache.size());
-            cache.emplace_back(rowFloats);
+            if (spare.empty()) {
+                cache.emplace_back(rowFloats);
+            } else {
+                cache.push_back(std::move(spare.back()));
+                spare.pop_back();
+            }
             ResampleRow(source.top + source.stride * s, columns, cache.back().data());
         }
         std::fill(sum.begin(), sum.end(), 0.0f);

@@ -56,6 +56,7 @@ enum class Operation : std::uint8_t {
     MaterialGetTexture,
     TextureGetFileName,
     TextureWriteToFile,
+    TextureGetImageBytes,
     StringCreate,
     StringGetUTF16Length,
     StringGetUTF16,

@@ -830,6 +830,23 @@ SUResult SUTextureWriteToFile(SUTextureHandle texture, const char* path)
     return SU_OK;
 }
 
+SUResult SUTextureGetImageBytes(SUTextureHandle texture, const uint8_t** data, size_t* size)
+{
+    const TextureObject* t = Get<TextureObject>(texture.ptr, Kind::Texture);
+    if (t == nullptr) {
+        return SU_ERROR_NULL_HANDLE;
+    }
+    if (data == nullptr || size == nullptr) {
+        return SU_ERROR_NULL_OUTPUT;
+    }
+    if (FaultHit(Operation::TextureGetImageBytes)) {
+        return SU_ERROR_GENERIC;
+    }
+    *data = t->data->image.data();
+    *size = t->data->image.size();
+    return SU_OK;
+}
+
 SUResult SUStringCreate(SUStringHandle* text)
 {
     if (text == nullptr) {

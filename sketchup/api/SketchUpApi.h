@@ -233,6 +233,10 @@ SUResult SUTextureGetDimensions(SUTextureHandle texture, size_t* pixelWidth, siz
 // Writes the stored image bytes, unchanged, to the file (the path's bytes). Fails
 // with SU_ERROR_FILE_WRITE, leaving no file, when the path cannot be written.
 SUResult SUTextureWriteToFile(SUTextureHandle texture, const char* path);
+// The stored image bytes, unchanged (what SUTextureWriteToFile writes), for a
+// reader that has no use for a file: *data stays valid until SUModelRelease.
+// An empty image gives *size 0.
+SUResult SUTextureGetImageBytes(SUTextureHandle texture, const uint8_t** data, size_t* size);
 
 // ---- Strings ------------------------------------------------------------------------
 

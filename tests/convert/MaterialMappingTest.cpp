@@ -271,7 +271,7 @@ TEST(MaterialMapping, FailuresStopTheTopLevel)
     };
     const std::vector<std::uint8_t> garbage = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
     const Case cases[] = {
-        {"texture not written", true, TinyBmp(), u"t.bmp", sk::Operation::TextureWriteToFile,
+        {"texture not written", true, TinyBmp(), u"t.bmp", sk::Operation::TextureGetImageBytes,
          k2x::kTextureNotWritten, TextureMessage()},
         {"texture without file name", true, TinyBmp(), u"C:\\dir\\", sk::Operation::Count,
          k2x::kTextureNotWritten, TextureMessage()},
@@ -350,7 +350,7 @@ TEST(MaterialMapping, TextureWithoutBitmapIsTriedOnceAndLeavesNoImage)
         const std::u16string path = run.WriteModel(model);
         sk::FaultScope faults;
         if (c.failFirstExport) {
-            sk::FailOperation(sk::Operation::TextureWriteToFile, 0, 1);
+            sk::FailOperation(sk::Operation::TextureGetImageBytes, 0, 1);
         }
         ::testing::internal::CaptureStdout();
         const std::int32_t r = run.ConvertFile(path);
@@ -440,7 +440,7 @@ TEST(MaterialMapping, TextureLineInTheUsersLanguage)
         ConversionRun run;
         const std::u16string path = run.WriteModel(model);
         sk::FaultScope faults;
-        sk::FailOperation(sk::Operation::TextureWriteToFile, 0);
+        sk::FailOperation(sk::Operation::TextureGetImageBytes, 0);
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(run.ConvertFile(path), k2x::kTextureNotWritten);
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.line);

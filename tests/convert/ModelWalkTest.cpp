@@ -379,7 +379,7 @@ TEST(ModelWalk, MappingFailureInANestedLevelFailsTheConversion)
     ConversionRun run;
     const std::u16string path = run.WriteModel(model);
     sk::FaultScope faults;
-    sk::FailOperation(sk::Operation::TextureWriteToFile);
+    sk::FailOperation(sk::Operation::TextureGetImageBytes);
     ::testing::internal::CaptureStdout();
     const std::int32_t r = run.ConvertFile(path);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), TextureMessage());
@@ -452,7 +452,7 @@ TEST(ModelWalk, FirstFailureOfAnyLevelIsTheResult)
     };
     const std::vector<std::uint8_t> garbage = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
     const Case cases[] = {
-        {"texture not written", u"Wood", u"wood.bmp", TinyBmp(), sk::Operation::TextureWriteToFile, Temp::Given, 0,
+        {"texture not written", u"Wood", u"wood.bmp", TinyBmp(), sk::Operation::TextureGetImageBytes, Temp::Given, 0,
          k2x::kTextureNotWritten},
         {"image not decodable", u"Wood", u"wood.jpg", garbage, sk::Operation::Count, Temp::Given, 0,
          k2x::kTextureUndecodable},

@@ -74,11 +74,17 @@ TEST(TextureImage, ResultsAndSizesFollowContentAndExtension)
         test::WriteBytes(folder.Path(c.source), c.bytes);
         const std::string target = std::string(c.source) + ".bmp";
         EXPECT_EQ(ConvertTextureImage(folder.U16(c.source), folder.U16(target)), c.result);
+        // From memory under a name no file has: the same result and bytes.
+        const std::string fromMemory = std::string(c.source) + ".memory.bmp";
+        EXPECT_EQ(ConvertTextureImage(c.bytes, folder.U16(std::string("absent/") + c.source), folder.U16(fromMemory)),
+                  c.result);
         const bool written = c.result == 0 || c.result == -800;
         ASSERT_EQ(std::filesystem::exists(folder.Path(target)), written);
+        ASSERT_EQ(std::filesystem::exists(folder.Path(fromMemory)), written);
         if (!written) {
             continue;
         }
+        EXPECT_EQ(test::ReadBytes(folder.Path(fromMemory)), test::ReadBytes(folder.Path(target)));
         const test::BmpFacts bmp = test::ReadBmpFacts(folder.Path(target));
         const std::uint32_t stride = (static_cast<std::uint32_t>(c.width) * 3 + 3) & ~3u;
         EXPECT_EQ(bmp.width, c.width);

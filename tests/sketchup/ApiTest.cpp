@@ -259,6 +259,21 @@ TEST_F(ApiTest, TextureWriterWritesStoredBytesAndFailsCleanly)
     EXPECT_NE(SUTextureWriteToFile(texture, nullptr), SU_OK);
 }
 
+TEST_F(ApiTest, TextureImageBytesAreTheStoredOnes)
+{
+    SUMaterialHandle front{};
+    ASSERT_EQ(SUFaceGetFrontMaterial(Faces(m_top)[0], &front), SU_OK);
+    SUTextureHandle texture{};
+    ASSERT_EQ(SUMaterialGetTexture(front, &texture), SU_OK);
+
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    ASSERT_EQ(SUTextureGetImageBytes(texture, &data, &size), SU_OK);
+    EXPECT_EQ(std::vector<std::uint8_t>(data, data + size), SmallModelImage());
+    EXPECT_EQ(SUTextureGetImageBytes(texture, nullptr, &size), SU_ERROR_NULL_OUTPUT);
+    EXPECT_EQ(SUTextureGetImageBytes(SUTextureHandle{}, &data, &size), SU_ERROR_NULL_HANDLE);
+}
+
 TEST_F(ApiTest, MeshHelperOfFaceWithHole)
 {
     const SUFaceHandle face = Faces(m_top)[0];
