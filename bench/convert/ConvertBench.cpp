@@ -117,22 +117,28 @@ void Convert(benchmark::State& state, sk::ModelShape shape, int depth, bool list
     state.counters["zvs_MB"] = static_cast<double>(fs::file_size(out)) / 1e6;
 }
 
+// Rates are per second of wall time, the measure of the conversion's goal.
+void Timing(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+}
+
 // Each shape at 1.6M triangles; the default mix also at smaller sizes and 20
 // levels deep, where the cost should grow linearly.
-BENCHMARK_CAPTURE(Convert, quads, sk::ModelShape::Quads, 0, false)->Arg(1600000)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK_CAPTURE(Convert, large, sk::ModelShape::Large, 0, false)->Arg(1600000)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK_CAPTURE(Convert, nested, sk::ModelShape::Nested, 0, false)->Arg(1600000)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(Convert, quads, sk::ModelShape::Quads, 0, false)->Arg(1600000)->Apply(Timing);
+BENCHMARK_CAPTURE(Convert, large, sk::ModelShape::Large, 0, false)->Arg(1600000)->Apply(Timing);
+BENCHMARK_CAPTURE(Convert, nested, sk::ModelShape::Nested, 0, false)->Arg(1600000)->Apply(Timing);
 BENCHMARK_CAPTURE(Convert, mixed, sk::ModelShape::Mixed, 0, false)
-    ->Arg(100000)->Arg(400000)->Arg(1600000)->Unit(benchmark::kMillisecond)->MinTime(2);
+    ->Arg(100000)->Arg(400000)->Arg(1600000)->Apply(Timing);
 BENCHMARK_CAPTURE(Convert, deep, sk::ModelShape::Mixed, kDeepLevels - 1, false)
-    ->Arg(100000)->Arg(400000)->Arg(1600000)->Unit(benchmark::kMillisecond)->MinTime(2);
+    ->Arg(100000)->Arg(400000)->Arg(1600000)->Apply(Timing);
 
 // The same through the extended export with notices and counts asked for:
 // these must cost nothing that shows beside the plain ones.
 BENCHMARK_CAPTURE(Convert, mixed_listening, sk::ModelShape::Mixed, 0, true)
-    ->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond)->MinTime(2);
+    ->Arg(100000)->Arg(400000)->Apply(Timing);
 BENCHMARK_CAPTURE(Convert, deep_listening, sk::ModelShape::Mixed, kDeepLevels - 1, true)
-    ->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond)->MinTime(2);
+    ->Arg(100000)->Arg(400000)->Apply(Timing);
 
 constexpr int kTextureUsers = 2000;
 
@@ -300,10 +306,14 @@ void PeakMemory(benchmark::State& state, sk::ModelShape shape)
         Counter(static_cast<double>(fs::file_size(file.path)), Counter::kDefaults, Counter::OneK::kIs1024);
     state.counters["peak_per_zvs"] = peakBytes / zvsBytes;
 }
-BENCHMARK_CAPTURE(PeakMemory, quads, sk::ModelShape::Quads)->Arg(1600000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(PeakMemory, large, sk::ModelShape::Large)->Arg(1600000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(PeakMemory, nested, sk::ModelShape::Nested)->Arg(1600000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(PeakMemory, mixed, sk::ModelShape::Mixed)->Arg(1600000)->Unit(benchmark::kMillisecond)->Iterations(1);
+void Once(benchmark::internal::Benchmark* b)
+{
+    b->Arg(1600000)->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+BENCHMARK_CAPTURE(PeakMemory, quads, sk::ModelShape::Quads)->Apply(Once);
+BENCHMARK_CAPTURE(PeakMemory, large, sk::ModelShape::Large)->Apply(Once);
+BENCHMARK_CAPTURE(PeakMemory, nested, sk::ModelShape::Nested)->Apply(Once);
+BENCHMARK_CAPTURE(PeakMemory, mixed, sk::ModelShape::Mixed)->Apply(Once);
 
 } // namespace
 
