@@ -10,6 +10,8 @@ apt-get install -y -qq --no-install-recommends \
   nlohmann-json3-dev libzip-dev libpugixml-dev libstb-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   clang libclang-rt-14-dev llvm >/dev/null
+# scripts/io-floor.sh takes peak memory from GNU time.
+apt-get install -y -qq --no-install-recommends time >/dev/null
 # trivconv's tests check its report against the report's JSON Schema.
 apt-get install -y -qq --no-install-recommends python3 python3-jsonschema >/dev/null
 # Windows x64: the posix-threads MinGW-w64 compiler, its zlib, Wine to run

@@ -1,7 +1,7 @@
-// K2X_Convert end to end on generated models of 100k, 400k and 1.6M
-// triangles: flat, and the same geometry 20 levels deep. Peak memory is
-// measured in a fresh process (this program started again with
-// --convert-once) so that building the models does not count. A texture used
+// K2X_Convert end to end on the generated model shapes at 1.6M triangles, and
+// on the default mix at 100k, 400k and 1.6M, flat and 20 levels deep. Peak
+// memory, per shape, is measured in a fresh process (this program started
+// again with --convert-once) so that building the models does not count. A texture used
 // by 2,000 instances of one definition, good and broken, shows what a texture
 // without a bitmap costs.
 #include "convert/K2XConvert.h"
@@ -23,6 +23,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 
 extern char** environ;
@@ -31,56 +32,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Faces per part stay well below the 65535 shapes a part record can count
-// (ConvertOnePart goes past it).
-constexpr std::size_t kFacesPerGroup = 20000;
+// The deep arrangement: the groups of faces 20 levels down.
 constexpr int kDeepLevels = 20;
 
-std::size_t Triangles(const sk::Face& face)
-{
-    std::size_t vertices = face.outer.size();
-    for (const auto& hole : face.inner) {
-        vertices += hole.size();
-    }
-    return vertices + 2 * face.inner.size() - 2;
-}
-
-// The generated faces, spread over top-level groups (flat) or over groups at
-// the bottom of a chain of nested groups (deep): the same geometry either way.
-sk::Model Arrange(const sk::Model& source, bool deep)
-{
-    sk::Model model = source;
-    std::vector<sk::Face> faces = std::move(model.entities[0].faces);
-    model.entities[0].faces.clear();
-    sk::Index parent = 0;
-    if (deep) {
-        for (int level = 1; level < kDeepLevels; ++level) {
-            model.entities.emplace_back();
-            const auto entities = static_cast<sk::Index>(model.entities.size() - 1);
-            sk::Group group;
-            group.name = u"Level";
-            group.entities = entities;
-            model.entities[static_cast<std::size_t>(parent)].groups.push_back(group);
-            parent = entities;
-        }
-    }
-    for (std::size_t first = 0; first < faces.size(); first += kFacesPerGroup) {
-        model.entities.emplace_back();
-        const auto entities = static_cast<sk::Index>(model.entities.size() - 1);
-        const std::size_t last = std::min(faces.size(), first + kFacesPerGroup);
-        model.entities.back().faces.assign(faces.begin() + static_cast<std::ptrdiff_t>(first),
-                                           faces.begin() + static_cast<std::ptrdiff_t>(last));
-        sk::Group group;
-        group.name = u"Block";
-        group.entities = entities;
-        model.entities[static_cast<std::size_t>(parent)].groups.push_back(group);
-    }
-    return model;
-}
-
-struct ModelFiles {
-    std::string flat;
-    std::string deep;
+struct ModelFile {
+    std::string path;
     std::size_t triangles = 0;
 };
 
@@ -97,39 +53,27 @@ fs::path Folder()
     return folder;
 }
 
-// Model files for about `target` triangles, written once.
-const ModelFiles& FilesFor(std::size_t target)
+// A model file of the shape with about `target` triangles, written once.
+const ModelFile& FileFor(sk::ModelShape shape, std::size_t target, int depth = 0)
 {
-    static std::map<std::size_t, ModelFiles> cache;
-    auto it = cache.find(target);
+    static std::map<std::tuple<sk::ModelShape, std::size_t, int>, ModelFile> cache;
+    const auto key = std::make_tuple(shape, target, depth);
+    auto it = cache.find(key);
     if (it != cache.end()) {
         return it->second;
     }
-    sk::GeneratorOptions options;
-    options.minVertices = 4;
-    options.maxVertices = 16;
-    options.faces = target / 8;
-    sk::Model model = sk::GenerateModel(options);
-    std::size_t triangles = 0;
-    for (const sk::Face& face : model.entities[0].faces) {
-        triangles += Triangles(face);
-    }
-    // One correction brings the count close to the target.
-    options.faces = static_cast<std::size_t>(static_cast<double>(options.faces) * target / triangles);
-    model = sk::GenerateModel(options);
-    ModelFiles files;
-    for (const sk::Face& face : model.entities[0].faces) {
-        files.triangles += Triangles(face);
-    }
+    const sk::Model model = sk::GenerateShape(shape, target, depth);
+    ModelFile file;
+    file.triangles = sk::PlacedTriangles(model);
+    file.path = (Folder() / (std::string(sk::ShapeName(shape)) + "-" + std::to_string(depth) + "-" +
+                             std::to_string(target) + ".json"))
+                    .string();
     std::string error;
-    files.flat = (Folder() / ("flat-" + std::to_string(target) + ".json")).string();
-    files.deep = (Folder() / ("deep-" + std::to_string(target) + ".json")).string();
-    if (!sk::WriteModelJsonFile(Arrange(model, false), files.flat, {}, error) ||
-        !sk::WriteModelJsonFile(Arrange(model, true), files.deep, {}, error)) {
+    if (!sk::WriteModelJsonFile(model, file.path, {}, error)) {
         std::fprintf(stderr, "cannot write a model file: %s\n", error.c_str());
         std::exit(1);
     }
-    return cache.emplace(target, std::move(files)).first->second;
+    return cache.emplace(key, std::move(file)).first->second;
 }
 
 void CountNotice(void* user, const K2XNotice*)
@@ -156,47 +100,45 @@ std::int32_t ConvertOnce(const std::string& modelPath, const std::string& outPat
     return r;
 }
 
-void Convert(benchmark::State& state, bool deep, bool listening = false)
+void Convert(benchmark::State& state, sk::ModelShape shape, int depth, bool listening)
 {
-    const ModelFiles& files = FilesFor(static_cast<std::size_t>(state.range(0)));
+    const ModelFile& file = FileFor(shape, static_cast<std::size_t>(state.range(0)), depth);
     const std::string out = (Folder() / "out.zvs").string();
     for (auto _ : state) {
-        const std::int32_t r = ConvertOnce(deep ? files.deep : files.flat, out, listening);
+        const std::int32_t r = ConvertOnce(file.path, out, listening);
         if (r != 0) {
             state.SkipWithError(("conversion failed: " + std::to_string(r)).c_str());
             return;
         }
     }
-    state.counters["triangles"] = static_cast<double>(files.triangles);
+    state.counters["triangles"] = static_cast<double>(file.triangles);
+    state.counters["triangles_per_s"] = benchmark::Counter(
+        static_cast<double>(file.triangles) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["zvs_MB"] = static_cast<double>(fs::file_size(out)) / 1e6;
 }
 
-void ConvertFlat(benchmark::State& state)
+// Rates are per second of wall time, the measure of the conversion's goal.
+void Timing(benchmark::internal::Benchmark* b)
 {
-    Convert(state, false);
+    b->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 }
 
-void ConvertDeep(benchmark::State& state)
-{
-    Convert(state, true);
-}
+// Each shape at 1.6M triangles; the default mix also at smaller sizes and 20
+// levels deep, where the cost should grow linearly.
+BENCHMARK_CAPTURE(Convert, quads, sk::ModelShape::Quads, 0, false)->Arg(1600000)->Apply(Timing);
+BENCHMARK_CAPTURE(Convert, large, sk::ModelShape::Large, 0, false)->Arg(1600000)->Apply(Timing);
+BENCHMARK_CAPTURE(Convert, nested, sk::ModelShape::Nested, 0, false)->Arg(1600000)->Apply(Timing);
+BENCHMARK_CAPTURE(Convert, mixed, sk::ModelShape::Mixed, 0, false)
+    ->Arg(100000)->Arg(400000)->Arg(1600000)->Apply(Timing);
+BENCHMARK_CAPTURE(Convert, deep, sk::ModelShape::Mixed, kDeepLevels - 1, false)
+    ->Arg(100000)->Arg(400000)->Arg(1600000)->Apply(Timing);
 
 // The same through the extended export with notices and counts asked for:
-// these must cost nothing that shows beside ConvertFlat and ConvertDeep.
-void ConvertFlatListening(benchmark::State& state)
-{
-    Convert(state, false, true);
-}
-
-void ConvertDeepListening(benchmark::State& state)
-{
-    Convert(state, true, true);
-}
-
-BENCHMARK(ConvertFlat)->Arg(100000)->Arg(400000)->Arg(1600000)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(ConvertDeep)->Arg(100000)->Arg(400000)->Arg(1600000)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(ConvertFlatListening)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(ConvertDeepListening)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond)->MinTime(2);
+// these must cost nothing that shows beside the plain ones.
+BENCHMARK_CAPTURE(Convert, mixed_listening, sk::ModelShape::Mixed, 0, true)
+    ->Arg(100000)->Arg(400000)->Apply(Timing);
+BENCHMARK_CAPTURE(Convert, deep_listening, sk::ModelShape::Mixed, kDeepLevels - 1, true)
+    ->Arg(100000)->Arg(400000)->Apply(Timing);
 
 constexpr int kTextureUsers = 2000;
 
@@ -325,15 +267,15 @@ BENCHMARK(ConvertOnePart)->Arg(65535)->Arg(200000)->Unit(benchmark::kMillisecond
 
 // Peak resident memory of one conversion in a fresh process, against the
 // size of the file it writes.
-void PeakMemory(benchmark::State& state)
+void PeakMemory(benchmark::State& state, sk::ModelShape shape)
 {
-    const ModelFiles& files = FilesFor(static_cast<std::size_t>(state.range(0)));
+    const ModelFile& file = FileFor(shape, static_cast<std::size_t>(state.range(0)));
     const std::string out = (Folder() / "peak.zvs").string();
-    double peakMb = 0;
+    double peakBytes = 0;
     for (auto _ : state) {
         std::string self = fs::read_symlink("/proc/self/exe").string();
         std::string flag = "--convert-once";
-        std::string model = files.flat;
+        std::string model = file.path;
         std::string output = out;
         char* argv[] = {self.data(), flag.data(), model.data(), output.data(), nullptr};
         pid_t child = 0;
@@ -353,16 +295,25 @@ void PeakMemory(benchmark::State& state)
             return;
         }
         std::fclose(peak);
-        peakMb = static_cast<double>(peakKb) / 1024.0;
+        peakBytes = static_cast<double>(peakKb) * 1024.0;
     }
-    const double zvsMb = static_cast<double>(fs::file_size(out)) / (1024.0 * 1024.0);
-    const double modelMb = static_cast<double>(fs::file_size(files.flat)) / (1024.0 * 1024.0);
-    state.counters["peak_MiB"] = peakMb;
-    state.counters["zvs_MiB"] = zvsMb;
-    state.counters["model_file_MiB"] = modelMb;
-    state.counters["peak_per_zvs"] = peakMb / zvsMb;
+    const auto zvsBytes = static_cast<double>(fs::file_size(out));
+    using benchmark::Counter;
+    state.counters["triangles"] = static_cast<double>(file.triangles);
+    state.counters["peak_bytes"] = Counter(peakBytes, Counter::kDefaults, Counter::OneK::kIs1024);
+    state.counters["zvs_bytes"] = Counter(zvsBytes, Counter::kDefaults, Counter::OneK::kIs1024);
+    state.counters["model_bytes"] =
+        Counter(static_cast<double>(fs::file_size(file.path)), Counter::kDefaults, Counter::OneK::kIs1024);
+    state.counters["peak_per_zvs"] = peakBytes / zvsBytes;
 }
-BENCHMARK(PeakMemory)->Arg(1600000)->Unit(benchmark::kMillisecond)->Iterations(1);
+void Once(benchmark::internal::Benchmark* b)
+{
+    b->Arg(1600000)->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+BENCHMARK_CAPTURE(PeakMemory, quads, sk::ModelShape::Quads)->Apply(Once);
+BENCHMARK_CAPTURE(PeakMemory, large, sk::ModelShape::Large)->Apply(Once);
+BENCHMARK_CAPTURE(PeakMemory, nested, sk::ModelShape::Nested)->Apply(Once);
+BENCHMARK_CAPTURE(PeakMemory, mixed, sk::ModelShape::Mixed)->Apply(Once);
 
 } // namespace
 

@@ -268,6 +268,27 @@ TEST(Loader, WriterAndReaderRoundTrip)
     EXPECT_EQ(sk::WriteModelJson(*again.model), text);
 }
 
+// Every benchmark shape, small, is a model the reader accepts, and names
+// round-trip for modelgen's command line.
+TEST(Loader, GeneratedShapesOpen)
+{
+    for (const sk::ModelShape shape : sk::kModelShapes) {
+        SCOPED_TRACE(std::string(sk::ShapeName(shape)));
+        EXPECT_EQ(sk::ShapeFromName(sk::ShapeName(shape)), shape);
+        const sk::Model model = sk::GenerateShape(shape, 3000);
+        const std::size_t triangles = sk::PlacedTriangles(model);
+        // Nested never places its top assembly fewer than once (about 100k).
+        EXPECT_GE(triangles, 2000u);
+        if (shape != sk::ModelShape::Nested) {
+            EXPECT_LE(triangles, 4000u);
+        }
+        const auto result = LoadText(sk::WriteModelJson(model));
+        ASSERT_NE(result.model, nullptr) << result.error;
+        EXPECT_EQ(sk::PlacedTriangles(*result.model), triangles);
+    }
+    EXPECT_FALSE(sk::ShapeFromName("quad"));
+}
+
 // The paint of instances and groups is read by name or position and written
 // back by reference; unpainted ones write no field.
 TEST(Loader, PaintOfInstancesAndGroupsRoundTrips)
