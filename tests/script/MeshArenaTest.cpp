@@ -20,7 +20,7 @@ struct Triangle {
     std::uint8_t mask;
 };
 
-struct MeshSpec {
+struct MeshPlan {
     script::MeshArena::Look look;
     std::size_t vertices = 3;
     std::size_t texCoords = 0;
@@ -32,23 +32,23 @@ float Value(std::size_t mesh, std::size_t i, int k)
     return static_cast<float>(mesh * 100 + i) + 0.25f * static_cast<float>(k);
 }
 
-std::unique_ptr<ZVMesh> AsObject(const MeshSpec& spec, std::size_t n)
+std::unique_ptr<ZVMesh> AsObject(const MeshPlan& plan, std::size_t n)
 {
     auto mesh = std::make_unique<ZVMesh>();
-    mesh->SetColorIndex(spec.look.colorIndex);
-    mesh->SetTextureIndex(spec.look.textureIndex);
-    mesh->SetModeMark(spec.look.modeMark);
-    mesh->SetAlphaMark(spec.look.alphaMark);
-    mesh->SetFlagC(spec.look.flagC == 'C');
-    mesh->SetFlagS(spec.look.flagS == 'S');
-    for (std::size_t i = 0; i < spec.vertices; ++i) {
+    mesh->SetColorIndex(plan.look.colorIndex);
+    mesh->SetTextureIndex(plan.look.textureIndex);
+    mesh->SetModeMark(plan.look.modeMark);
+    mesh->SetAlphaMark(plan.look.alphaMark);
+    mesh->SetFlagC(plan.look.flagC == 'C');
+    mesh->SetFlagS(plan.look.flagS == 'S');
+    for (std::size_t i = 0; i < plan.vertices; ++i) {
         mesh->AddVertex(Value(n, i, 0), Value(n, i, 1), Value(n, i, 2));
         mesh->AddNormal(Value(n, i, 2), -Value(n, i, 0), 3.0f);
     }
-    for (std::size_t i = 0; i < spec.texCoords; ++i) {
+    for (std::size_t i = 0; i < plan.texCoords; ++i) {
         mesh->AddTexCoord(Value(n, i, 1), -Value(n, i, 3));
     }
-    for (const Triangle& t : spec.triangles) {
+    for (const Triangle& t : plan.triangles) {
         ZVFace face;
         for (std::uint16_t c : t.corners) {
             face.AddVertexIndex(c);
@@ -60,35 +60,35 @@ std::unique_ptr<ZVMesh> AsObject(const MeshSpec& spec, std::size_t n)
     return mesh;
 }
 
-void AddTo(script::MeshArena& arena, const MeshSpec& spec, std::size_t n)
+void AddTo(script::MeshArena& arena, const MeshPlan& plan, std::size_t n)
 {
-    arena.AddMesh(spec.look);
-    for (std::size_t i = 0; i < spec.vertices; ++i) {
+    arena.AddMesh(plan.look);
+    for (std::size_t i = 0; i < plan.vertices; ++i) {
         EXPECT_EQ(arena.AddVertex(Value(n, i, 0), Value(n, i, 1), Value(n, i, 2)), i);
         EXPECT_EQ(arena.AddNormal(Value(n, i, 2), -Value(n, i, 0), 3.0f), i);
     }
-    for (std::size_t i = 0; i < spec.texCoords; ++i) {
+    for (std::size_t i = 0; i < plan.texCoords; ++i) {
         arena.AddTexCoord(Value(n, i, 1), -Value(n, i, 3));
     }
-    for (const Triangle& t : spec.triangles) {
+    for (const Triangle& t : plan.triangles) {
         arena.AddTriangle(t.corners, t.mask);
     }
 }
 
-script::MeshArena Arena(const std::vector<MeshSpec>& specs, std::size_t firstNumber = 0)
+script::MeshArena Arena(const std::vector<MeshPlan>& plans, std::size_t firstNumber = 0)
 {
     script::MeshArena arena;
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        AddTo(arena, specs[i], firstNumber + i);
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+        AddTo(arena, plans[i], firstNumber + i);
     }
     return arena;
 }
 
-Bytes ObjectsPart(const std::vector<MeshSpec>& specs)
+Bytes ObjectsPart(const std::vector<MeshPlan>& plans)
 {
     ZVFrame part;
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        part.AddShape(AsObject(specs[i], i).release());
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+        part.AddShape(AsObject(plans[i], i).release());
     }
     return WriteToBytes(part);
 }
@@ -118,7 +118,7 @@ TEST(MeshArena, WritesAsMeshObjectsBuiltOneByOne)
 {
     struct Case {
         const char* what;
-        std::vector<MeshSpec> meshes;
+        std::vector<MeshPlan> meshes;
     };
     const std::vector<Case> cases = {
         {"coloured quads, one double-sided", {{Coloured(5, 'N'), 4, 0, kQuad}, {Coloured(7, 'C'), 4, 0, kQuad}}},
@@ -143,19 +143,19 @@ TEST(MeshArena, WritesAsMeshObjectsBuiltOneByOne)
 
 TEST(MeshArena, RangesMovedBetweenArenasAndPartsKeepOrderAndGeometry)
 {
-    std::vector<MeshSpec> specs;
+    std::vector<MeshPlan> plans;
     for (std::size_t i = 0; i < 7; ++i) {
-        specs.push_back({i % 2 ? Textured('A', 'C') : Coloured(static_cast<std::int16_t>(i), 'N'), 3 + i,
+        plans.push_back({i % 2 ? Textured('A', 'C') : Coloured(static_cast<std::int16_t>(i), 'N'), 3 + i,
                          i % 2 ? 3 + i : 0, i % 3 ? kQuad : std::vector<Triangle>{}});
     }
     // Three arenas in one part (as one per mesh group), cut inside the second.
     ZVFrame part;
-    part.AddMeshes(Arena({specs.begin(), specs.begin() + 2}, 0));
-    part.AddMeshes(Arena({specs.begin() + 2, specs.begin() + 5}, 2));
-    part.AddMeshes(Arena({specs.begin() + 5, specs.end()}, 5));
+    part.AddMeshes(Arena({plans.begin(), plans.begin() + 2}, 0));
+    part.AddMeshes(Arena({plans.begin() + 2, plans.begin() + 5}, 2));
+    part.AddMeshes(Arena({plans.begin() + 5, plans.end()}, 5));
     ASSERT_EQ(part.GetMeshCount(), 7u);
     const Bytes whole = WriteToBytes(part);
-    EXPECT_EQ(whole, ObjectsPart(specs));
+    EXPECT_EQ(whole, ObjectsPart(plans));
 
     const script::MeshArena taken = part.TakeMeshes(3);
     EXPECT_EQ(part.GetMeshCount(), 3u);
@@ -163,7 +163,7 @@ TEST(MeshArena, RangesMovedBetweenArenasAndPartsKeepOrderAndGeometry)
     ASSERT_EQ(taken.MeshCount(), 4u);
 
     ZVFrame front;
-    front.AddMeshes(Arena({specs.begin(), specs.begin() + 3}));
+    front.AddMeshes(Arena({plans.begin(), plans.begin() + 3}));
     EXPECT_EQ(WriteToBytes(part), WriteToBytes(front));
 
     // A range from the middle of the taken meshes.
@@ -172,7 +172,7 @@ TEST(MeshArena, RangesMovedBetweenArenasAndPartsKeepOrderAndGeometry)
     ZVFrame back;
     back.AddMeshes(std::move(middle));
     ZVFrame expected;
-    expected.AddMeshes(Arena({specs.begin() + 4, specs.begin() + 6}, 4));
+    expected.AddMeshes(Arena({plans.begin() + 4, plans.begin() + 6}, 4));
     EXPECT_EQ(WriteToBytes(back), WriteToBytes(expected));
 
     // A copy of the part writes the same.
@@ -184,9 +184,9 @@ TEST(MeshArena, RangesMovedBetweenArenasAndPartsKeepOrderAndGeometry)
 
 TEST(MeshArena, ShapeObjectsAreWrittenBeforeTheMeshesInBulk)
 {
-    const std::vector<MeshSpec> specs = {{Coloured(1, 'N'), 3, 0, {kQuad[0]}}, {Coloured(2, 'C'), 4, 0, kQuad}};
+    const std::vector<MeshPlan> plans = {{Coloured(1, 'N'), 3, 0, {kQuad[0]}}, {Coloured(2, 'C'), 4, 0, kQuad}};
     ZVFrame part;
-    part.AddMeshes(Arena({specs[1]}, 1));
-    part.AddShape(AsObject(specs[0], 0).release());
-    EXPECT_EQ(WriteToBytes(part), ObjectsPart(specs));
+    part.AddMeshes(Arena({plans[1]}, 1));
+    part.AddShape(AsObject(plans[0], 0).release());
+    EXPECT_EQ(WriteToBytes(part), ObjectsPart(plans));
 }
