@@ -4,8 +4,9 @@
 #include "convert/FaceMeshData.h"
 #include "convert/K2XConverterEx.h"
 #include "convert/ResultCodes.h"
-#include "script/ZVFace.h"
+#include "script/MeshArena.h"
 #include "script/ZVFrame.h"
+#include "script/ZVMesh.h"
 #include "sketchup/model/ModelLimits.h"
 
 #include <cstdint>
@@ -45,26 +46,23 @@ void ScaleToTile(FaceMeshData& data, int side, SUMaterialHandle material)
 // Faces a mesh record can count.
 constexpr std::size_t kMaxMeshFaces = 0xFFFF;
 
-// One triangle of the helper as a face: its corners in written order, each
-// through `index` (helper vertex -> mesh index), and its hidden edges.
+// One triangle of the helper into the last mesh: its corners in written
+// order, each through `index` (helper vertex -> mesh index; the normal index
+// is the same), and its hidden edges.
 template <class Index>
-void FillTriangle(ZVFace& out, const FaceMeshData& data, const size_t* corners, bool keep, bool back, bool flag,
-                  Index index)
+void AddTriangle(script::MeshArena& meshes, const FaceMeshData& data, const size_t* corners, bool keep, bool back,
+                 bool flag, Index index)
 {
-    // Resetting one face object per triangle keeps its lists' storage.
-    static const ZVFace blank;
-    out = blank;
+    std::uint16_t out[3];
     for (int k = 0; k < 3; ++k) {
         int j = back ? 2 - k : k;
         if (!keep) {
             j = 2 - j;
         }
-        const std::uint16_t i = index(corners[j]);
-        out.AddVertexIndex(i);
-        out.AddNormalIndex(i);
+        out[k] = index(corners[j]);
     }
-    out.SetEdgeMask(ComputeHiddenEdges(ToVector(data.points[corners[0]]), ToVector(data.points[corners[1]]),
-                                       ToVector(data.points[corners[2]]), data.edges, flag));
+    meshes.AddTriangle(out, ComputeHiddenEdges(ToVector(data.points[corners[0]]), ToVector(data.points[corners[1]]),
+                                               ToVector(data.points[corners[2]]), data.edges, flag));
 }
 
 } // namespace
@@ -173,17 +171,17 @@ void K2XConverterEx::AddFaceMesh(FaceMeshData& data, SUFaceHandle face, const Ma
             const bool fromBack = Present(s.texture[1]);
             const std::int32_t key = fromBack ? s.texture[1] : s.texture[0];
             MeshGroup& group = m_singleTextured.groups[FindOrAddGroup(m_singleTextured, key)];
-            ZVMesh& mesh = group.CurrentMesh();
-            mesh.SetTextureIndex(static_cast<std::int16_t>(key));
+            script::MeshArena::Look& mesh = group.CurrentMesh();
+            mesh.textureIndex = static_cast<std::int16_t>(key);
             if (s.png[0] || s.png[1]) {
-                mesh.SetAlphaMark('A');
+                mesh.alphaMark = 'A';
             }
-            mesh.SetModeMark('M');
+            mesh.modeMark = 'M';
             AddSide(data, face, m, group, fromBack ? Coordinates::Back : Coordinates::Front, false, keep, false);
         } else if (Present(s.color[0]) || Present(s.color[1])) {
             const std::int32_t key = Present(s.color[1]) ? s.color[1] : s.color[0];
             MeshGroup& group = m_singleColored.groups[FindOrAddGroup(m_singleColored, key)];
-            group.CurrentMesh().SetColorIndex(static_cast<std::int16_t>(key));
+            group.CurrentMesh().colorIndex = static_cast<std::int16_t>(key);
             AddSide(data, face, m, group, Coordinates::None, false, keep, false);
         } else {
             if (!m_pPlain) {
@@ -200,20 +198,20 @@ void K2XConverterEx::AddFaceMesh(FaceMeshData& data, SUFaceHandle face, const Ma
         if (Present(s.texture[side])) {
             const std::int32_t key = s.texture[side];
             MeshGroup& group = m_doubleTextured.groups[FindOrAddGroup(m_doubleTextured, key)];
-            ZVMesh& mesh = group.CurrentMesh();
-            mesh.SetTextureIndex(static_cast<std::int16_t>(key));
+            script::MeshArena::Look& mesh = group.CurrentMesh();
+            mesh.textureIndex = static_cast<std::int16_t>(key);
             if (s.png[side]) {
-                mesh.SetAlphaMark('A');
+                mesh.alphaMark = 'A';
             }
-            mesh.SetModeMark('M');
-            mesh.SetFlagC(1);
+            mesh.modeMark = 'M';
+            mesh.flagC = 'C';
             AddSide(data, face, m, group, isBack ? Coordinates::Back : Coordinates::Front, isBack, keep, isBack);
         } else {
             const std::int32_t key = s.color[side];
             MeshGroup& group = m_doubleColored.groups[FindOrAddGroup(m_doubleColored, key)];
-            ZVMesh& mesh = group.CurrentMesh();
-            mesh.SetColorIndex(static_cast<std::int16_t>(key));
-            mesh.SetFlagC(1);
+            script::MeshArena::Look& mesh = group.CurrentMesh();
+            mesh.colorIndex = static_cast<std::int16_t>(key);
+            mesh.flagC = 'C';
             AddSide(data, face, m, group, Coordinates::None, isBack, keep, isBack);
         }
     }
@@ -223,24 +221,24 @@ void K2XConverterEx::AddSide(FaceMeshData& data, SUFaceHandle face, const Matrix
                              Coordinates choice, bool negate, bool keep, bool back)
 {
     data.LoadVertices();
-    if (!Fits(group.CurrentMesh(), data)) {
+    if (!Fits(group, data)) {
         // What an earlier side left in the current mesh stays there.
-        if (group.CurrentMesh().GetVertexCount() > 0 || group.CurrentMesh().GetFaceCount() > 0) {
+        if (group.CurrentVertexCount() > 0 || group.CurrentTriangleCount() > 0) {
             group.ContinueMesh();
         }
-        if (!Fits(group.CurrentMesh(), data)) {
+        if (!Fits(group, data)) {
             AddSplitSide(data, face, m, group, choice, negate, keep, back);
             return;
         }
     }
-    AddMeshVertices(data, group.CurrentMesh(), m, choice, negate);
+    AddMeshVertices(data, group, m, choice, negate);
     AddMeshTriangles(data, face, group, keep, back);
 }
 
-bool K2XConverterEx::Fits(const ZVMesh& mesh, const FaceMeshData& data)
+bool K2XConverterEx::Fits(MeshGroup& group, const FaceMeshData& data)
 {
-    return mesh.GetVertexCount() + data.nVertices <= ZVMesh::kMaxVertices &&
-           mesh.GetFaceCount() + data.nTriangles <= kMaxMeshFaces;
+    return group.CurrentVertexCount() + data.nVertices <= ZVMesh::kMaxVertices &&
+           group.CurrentTriangleCount() + data.nTriangles <= kMaxMeshFaces;
 }
 
 // A side too big for one mesh record: its triangles fill meshes one after the
@@ -258,16 +256,16 @@ void K2XConverterEx::AddSplitSide(FaceMeshData& data, SUFaceHandle face, const M
     // Helper vertex -> index in the mesh being filled.
     std::vector<std::int32_t> placed(data.nVertices, kUnplaced);
     std::vector<std::size_t> used;
-    ZVMesh* mesh = &group.CurrentMesh();
-    ZVFace out;
+    group.CurrentMesh();
     for (std::size_t t = 0; t < data.nTriangles; ++t) {
         const size_t* corners = &data.indices[3 * t];
         std::size_t added = 0;
         for (int k = 0; k < 3; ++k) {
             added += placed[corners[k]] == kUnplaced ? 1 : 0;
         }
-        if (mesh->GetVertexCount() + added > ZVMesh::kMaxVertices || mesh->GetFaceCount() + 1 > kMaxMeshFaces) {
-            mesh = &group.ContinueMesh();
+        if (group.CurrentVertexCount() + added > ZVMesh::kMaxVertices ||
+            group.CurrentTriangleCount() + 1 > kMaxMeshFaces) {
+            group.ContinueMesh();
             for (const std::size_t i : used) {
                 placed[i] = kUnplaced;
             }
@@ -276,13 +274,12 @@ void K2XConverterEx::AddSplitSide(FaceMeshData& data, SUFaceHandle face, const M
         for (int k = 0; k < 3; ++k) {
             const std::size_t i = corners[k];
             if (placed[i] == kUnplaced) {
-                placed[i] = static_cast<std::int32_t>(AddVertexOf(data, *mesh, m, stq, negate, i));
+                placed[i] = static_cast<std::int32_t>(AddVertexOf(data, group.m_meshes, m, stq, negate, i));
                 used.push_back(i);
             }
         }
-        FillTriangle(out, data, corners, keep, back, flag,
-                     [&](std::size_t i) { return static_cast<std::uint16_t>(placed[i]); });
-        mesh->AddFace(out);
+        AddTriangle(group.m_meshes, data, corners, keep, back, flag,
+                    [&](std::size_t i) { return static_cast<std::uint16_t>(placed[i]); });
         ++group.m_nTriangles;
     }
     group.StartNewMesh();
@@ -296,7 +293,7 @@ const std::vector<SUSTQ>* K2XConverterEx::StqOf(FaceMeshData& data, Coordinates 
     return &data.Stq(choice == Coordinates::Back ? 1 : 0);
 }
 
-std::uint32_t K2XConverterEx::AddVertexOf(const FaceMeshData& data, ZVMesh& mesh, const Matrix4d& m,
+std::uint32_t K2XConverterEx::AddVertexOf(const FaceMeshData& data, script::MeshArena& mesh, const Matrix4d& m,
                                           const std::vector<SUSTQ>* stq, bool negate, std::size_t i)
 {
     const SUPoint3D& p = data.points[i];
@@ -314,7 +311,7 @@ std::uint32_t K2XConverterEx::AddVertexOf(const FaceMeshData& data, ZVMesh& mesh
     return index;
 }
 
-void K2XConverterEx::AddMeshVertices(FaceMeshData& data, ZVMesh& mesh, const Matrix4d& m, Coordinates choice,
+void K2XConverterEx::AddMeshVertices(FaceMeshData& data, MeshGroup& group, const Matrix4d& m, Coordinates choice,
                                      bool negate)
 {
     data.LoadVertices();
@@ -322,10 +319,9 @@ void K2XConverterEx::AddMeshVertices(FaceMeshData& data, ZVMesh& mesh, const Mat
         return;
     }
     const std::vector<SUSTQ>* stq = StqOf(data, choice);
-    // Each triangle keeps three vertex and three normal indices.
-    mesh.Reserve(data.nVertices, stq != nullptr, data.nTriangles, 6 * data.nTriangles);
+    group.CurrentMesh();
     for (std::size_t i = 0; i < data.nVertices; ++i) {
-        const std::uint32_t index = AddVertexOf(data, mesh, m, stq, negate, i);
+        const std::uint32_t index = AddVertexOf(data, group.m_meshes, m, stq, negate, i);
         if (static_cast<std::int64_t>(index) < m_nSideFirstVertex) {
             m_nSideFirstVertex = static_cast<std::int32_t>(index);
         }
@@ -341,14 +337,12 @@ void K2XConverterEx::AddMeshTriangles(FaceMeshData& data, SUFaceHandle face, Mes
     }
     LoadEdges(data, face);
     const bool flag = (!keep) != (!back);
-    ZVMesh& mesh = *group.m_meshes.back();
-    ZVFace out;
+    group.CurrentMesh();
     for (std::size_t t = 0; t < data.nTriangles; ++t) {
-        FillTriangle(out, data, &data.indices[3 * t], keep, back, flag, [this](std::size_t i) {
+        AddTriangle(group.m_meshes, data, &data.indices[3 * t], keep, back, flag, [this](std::size_t i) {
             const std::int64_t index = static_cast<std::int64_t>(i) + m_nSideFirstVertex;
             return static_cast<std::uint16_t>(static_cast<std::uint64_t>(index) & 0xFFFFu);
         });
-        mesh.AddFace(out);
         ++group.m_nTriangles;
     }
     group.StartNewMesh();
@@ -391,13 +385,11 @@ std::vector<EdgeSegment> K2XConverterEx::GetFaceEdgeSegments(SUFaceHandle face) 
 
 void K2XConverterEx::FlushMeshGroups(ZVFrame& part)
 {
-    // The groups' meshes are not used again: the part takes them over
-    // instead of copies.
+    // The groups' meshes are not used again: the part takes each group's
+    // arena over instead of copies.
     auto handOver = [&part](MeshGroup& group) {
-        for (std::int32_t j = 0; j < group.m_nMeshes && static_cast<std::size_t>(j) < group.m_meshes.size(); ++j) {
-            part.AddShape(group.m_meshes[static_cast<std::size_t>(j)].release());
-        }
-        group.m_meshes.clear();
+        part.AddMeshes(std::move(group.m_meshes));
+        group.m_meshes = script::MeshArena();
         group.m_nMeshes = 0;
     };
     for (MeshGroupList* list : {&m_singleTextured, &m_doubleTextured, &m_singleColored, &m_doubleColored}) {

@@ -162,12 +162,12 @@ private:
     void AddSplitSide(FaceMeshData& data, SUFaceHandle face, const Matrix4d& m, MeshGroup& group,
                       Coordinates choice, bool negate, bool keep, bool back);
     // Whether the side's vertices and triangles still fit the mesh's record.
-    static bool Fits(const ZVMesh& mesh, const FaceMeshData& data);
+    static bool Fits(MeshGroup& group, const FaceMeshData& data);
     static const std::vector<SUSTQ>* StqOf(FaceMeshData& data, Coordinates choice);
     // Adds helper vertex i with its normal (and texture coordinate); its index.
-    static std::uint32_t AddVertexOf(const FaceMeshData& data, ZVMesh& mesh, const Matrix4d& m,
+    static std::uint32_t AddVertexOf(const FaceMeshData& data, script::MeshArena& mesh, const Matrix4d& m,
                                      const std::vector<SUSTQ>* stq, bool negate, std::size_t i);
-    void AddMeshVertices(FaceMeshData& data, ZVMesh& mesh, const Matrix4d& m, Coordinates choice, bool negate);
+    void AddMeshVertices(FaceMeshData& data, MeshGroup& group, const Matrix4d& m, Coordinates choice, bool negate);
     void AddMeshTriangles(FaceMeshData& data, SUFaceHandle face, MeshGroup& group, bool keep, bool back);
     void LoadEdges(FaceMeshData& data, SUFaceHandle face) const;
     void DiscardMeshGroups();

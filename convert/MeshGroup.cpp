@@ -2,38 +2,33 @@
 
 namespace k2x {
 
-ZVMesh& MeshGroup::CurrentMesh()
+script::MeshArena::Look& MeshGroup::CurrentMesh()
 {
     if (m_nMeshes == 0) {
-        m_meshes.push_back(std::make_unique<ZVMesh>());
+        m_meshes.AddMesh();
         m_nMeshes = 1;
     }
-    return *m_meshes.back();
+    return m_meshes.LastLook();
 }
 
 void MeshGroup::StartNewMesh()
 {
     if (m_nMeshes == 0) {
-        m_meshes.push_back(std::make_unique<ZVMesh>());
+        m_meshes.AddMesh();
         ++m_nMeshes;
     }
-    m_meshes.push_back(std::make_unique<ZVMesh>());
+    m_meshes.AddMesh();
     ++m_nMeshes;
     m_nTriangles = 0;
 }
 
-ZVMesh& MeshGroup::ContinueMesh()
+void MeshGroup::ContinueMesh()
 {
-    const ZVMesh& last = CurrentMesh();
-    auto next = std::make_unique<ZVMesh>();
-    // The shape's header without the geometry.
-    static_cast<ZVPrimitiveShape&>(*next) = last;
-    next->SetFlagC(last.GetFlagC() == 'C' ? 1 : 0);
-    next->SetFlagS(last.GetFlagS() == 'S' ? 1 : 0);
-    m_meshes.push_back(std::move(next));
+    // The look is the shape's header without the geometry.
+    const script::MeshArena::Look look = CurrentMesh();
+    m_meshes.AddMesh(look);
     ++m_nMeshes;
     m_nTriangles = 0;
-    return *m_meshes.back();
 }
 
 std::size_t FindOrAddGroup(MeshGroupList& list, std::int32_t key)

@@ -2,10 +2,9 @@
 // the walk and handed to the level's part when the level ends.
 #pragma once
 
-#include "script/ZVMesh.h"
+#include "script/MeshArena.h"
 
 #include <cstdint>
-#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -15,17 +14,27 @@ struct MeshGroup {
     // Triangles put into the current mesh since the last StartNewMesh.
     std::int32_t m_nTriangles = 0;
     std::int32_t m_nMeshes = 0;
-    // Held by pointer so that a flush can hand them to the part without
-    // copying them.
-    std::vector<std::unique_ptr<ZVMesh>> m_meshes;
+    // In one arena, the current mesh last, so that a flush hands them to the
+    // part whole.
+    script::MeshArena m_meshes;
 
-    // The last mesh, created first when there is none.
-    ZVMesh& CurrentMesh();
+    // The last mesh's look, the mesh created first when there is none. Its
+    // geometry goes into m_meshes.
+    script::MeshArena::Look& CurrentMesh();
+    std::size_t CurrentVertexCount() { return CurrentCount(&script::MeshArena::VertexCount); }
+    std::size_t CurrentTriangleCount() { return CurrentCount(&script::MeshArena::TriangleCount); }
     // Ends the current mesh: the next side goes into a new one.
     void StartNewMesh();
     // Goes on in a new mesh with the current one's colour, texture, marks
     // and flags, for a side that does not fit one mesh record.
-    ZVMesh& ContinueMesh();
+    void ContinueMesh();
+
+private:
+    std::size_t CurrentCount(std::size_t (script::MeshArena::*count)(std::size_t) const)
+    {
+        CurrentMesh();
+        return (m_meshes.*count)(m_meshes.MeshCount() - 1);
+    }
 };
 
 // Groups of one kind with their keys; key i belongs to group i.

@@ -34,7 +34,10 @@ void FitPart(ZVFrame& part)
         // make a part that fits look full.
         part.RemoveInvalidShapes();
     }
-    const std::size_t shapes = part.GetShapeCount();
+    // Shape objects first, then the meshes held in bulk: the order they are
+    // written in.
+    const std::size_t objects = part.GetShapeCount();
+    const std::size_t shapes = objects + part.GetMeshCount();
     const std::size_t children = part.GetChildCount();
     if (shapes <= L && children <= L) {
         return;
@@ -46,6 +49,7 @@ void FitPart(ZVFrame& part)
     const std::size_t extras = std::max(forShapes, forChildren);
 
     std::vector<std::unique_ptr<ZVPrimitiveShape>> movedShapes = part.TakeShapes(L);
+    const script::MeshArena movedMeshes = part.TakeMeshes(objects < L ? L - objects : 0);
     std::vector<std::unique_ptr<ZVFrame>> movedChildren = part.TakeChildren(L - extras);
     const std::u16string name(part.Name().View());
     for (std::size_t i = 0; i < extras; ++i) {
@@ -55,6 +59,14 @@ void FitPart(ZVFrame& part)
         extra->SetName(ExtraPartName(name, i + 2).c_str());
         for (std::size_t k = i * L; k < movedShapes.size() && k < (i + 1) * L; ++k) {
             extra->AddShape(movedShapes[k].release());
+        }
+        // Moved positions past the shape objects are meshes of the arena.
+        const std::size_t first = std::max(i * L, movedShapes.size()) - movedShapes.size();
+        const std::size_t end = std::min((i + 1) * L, movedShapes.size() + movedMeshes.MeshCount());
+        if (end > first + movedShapes.size()) {
+            script::MeshArena meshes;
+            meshes.Append(movedMeshes, first, end - movedShapes.size() - first);
+            extra->AddMeshes(std::move(meshes));
         }
         for (std::size_t k = i * L; k < movedChildren.size() && k < (i + 1) * L; ++k) {
             extra->AddChild(movedChildren[k].release());

@@ -28,6 +28,10 @@ K2XConvertCounts CountScene(const ZVScene& scene)
                 counts.triangles += mesh->GetFaceCount();
             }
         }
+        for (const script::MeshArena& arena : part->GetMeshArenas()) {
+            counts.meshes += arena.MeshCount();
+            counts.triangles += arena.TotalTriangleCount();
+        }
         for (std::size_t i = 0; i < part->GetChildCount(); ++i) {
             pending.push_back(&part->GetChild(i));
         }

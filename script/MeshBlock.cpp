@@ -1,23 +1,13 @@
 #include "script/MeshBlock.h"
 
+#include "script/CheckedMeshCount.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 
 namespace script {
-
-namespace {
-
-std::uint32_t CheckedCapacity(std::size_t n)
-{
-    if (n > UINT32_MAX) {
-        throw std::length_error("mesh too large");
-    }
-    return static_cast<std::uint32_t>(n);
-}
-
-} // namespace
 
 MeshBlock::MeshBlock(const MeshBlock& other)
 {
@@ -72,7 +62,7 @@ void MeshBlock::Reserve(const Sizes& capacities)
     bool grows = false;
     for (int s = 0; s < kSectionCount; ++s) {
         const std::uint32_t have = static_cast<std::uint32_t>(Capacity(static_cast<Section>(s)));
-        capacity[s] = std::max(have, CheckedCapacity(capacities[s]));
+        capacity[s] = std::max(have, CheckedMeshCount(capacities[s]));
         grows = grows || capacity[s] > have;
     }
     if (grows) {

@@ -3,6 +3,7 @@
 #include "script/ErrorChain.h"
 #include "script/Messages.h"
 #include "script/WriteHelpers.h"
+#include "script/ZVMesh.h"
 #include "script/ZVStream.h"
 
 #include <algorithm>
@@ -66,9 +67,18 @@ void ZVFrame::WriteRecord(ZVStream& stream)
     stream.WriteInt32(0);
 
     RemoveInvalidShapes();
-    stream.WriteUInt16(script::CheckedCount(m_shapes.size()));
+    stream.WriteUInt16(script::CheckedCount(m_shapes.size() + GetMeshCount()));
     for (const auto& shape : m_shapes) {
         shape->Write(stream);
+    }
+    if (!m_meshArenas.empty()) {
+        // One mesh object carries the header of every mesh held in bulk.
+        ZVMesh scratch;
+        for (script::MeshArena& arena : m_meshArenas) {
+            for (std::size_t i = 0; i < arena.MeshCount(); ++i) {
+                arena.WriteMesh(stream, i, scratch);
+            }
+        }
     }
     if (!m_sprmFirst.empty() || !m_sprmSecond.empty()) {
         script::WriteTag(stream, "SPRM");
@@ -167,6 +177,44 @@ std::vector<std::unique_ptr<ZVFrame>> ZVFrame::TakeChildren(std::size_t first)
     return TakeFrom(m_children, first);
 }
 
+void ZVFrame::AddMeshes(script::MeshArena&& meshes)
+{
+    meshes.RemoveInvalid();
+    if (!meshes.Empty()) {
+        m_meshArenas.push_back(std::move(meshes));
+    }
+}
+
+std::size_t ZVFrame::GetMeshCount() const
+{
+    std::size_t n = 0;
+    for (const script::MeshArena& arena : m_meshArenas) {
+        n += arena.MeshCount();
+    }
+    return n;
+}
+
+script::MeshArena ZVFrame::TakeMeshes(std::size_t first)
+{
+    script::MeshArena taken;
+    std::size_t skip = first;
+    std::size_t keepArenas = 0;
+    for (script::MeshArena& arena : m_meshArenas) {
+        const std::size_t n = arena.MeshCount();
+        if (skip >= n) {
+            skip -= n;
+            ++keepArenas;
+            continue;
+        }
+        taken.Append(arena, skip, n - skip);
+        arena.Truncate(skip);
+        keepArenas += skip > 0 ? 1 : 0;
+        skip = 0;
+    }
+    m_meshArenas.resize(keepArenas);
+    return taken;
+}
+
 void ZVFrame::SetAction(const ZVActionUnit* action)
 {
     m_action.reset();
@@ -224,6 +272,7 @@ ZVFrame* ZVFrame::Clone() const
             copy->m_shapes.emplace_back(shapeCopy);
         }
     }
+    copy->m_meshArenas = m_meshArenas;
     copy->m_children.reserve(m_children.size());
     for (const auto& child : m_children) {
         copy->m_children.emplace_back(child->Clone());

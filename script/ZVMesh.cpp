@@ -17,21 +17,40 @@ ZVMesh::ZVMesh()
 
 void ZVMesh::Write(ZVStream& stream)
 {
+    WriteRecord(stream, OwnView());
+}
+
+void ZVMesh::WriteRecord(ZVStream& stream, const script::MeshView& geometry)
+{
     script::WriteLevel([this] { return m_name.View(); }, [&] {
         // Texture coordinates that do not pair with the vertices cannot be
         // written: the mesh goes out untextured.
-        if (m_textureIndex >= 0 && m_mappingType == 'D' && GetTexCoordCount() != GetVertexCount()) {
+        if (m_textureIndex >= 0 && m_mappingType == 'D' && geometry.texCoordCount != geometry.vertexCount) {
             m_textureIndex = -1;
         }
         ZVPrimitiveShape::Write(stream);
         // Geometry is nearly all of a file: on the file stream itself the
         // primitive writes are called directly.
         if (typeid(stream) == typeid(ZVFileStream)) {
-            WriteGeometry(static_cast<ZVFileStream&>(stream));
+            WriteGeometry(static_cast<ZVFileStream&>(stream), geometry);
         } else {
-            WriteGeometry(stream);
+            WriteGeometry(stream, geometry);
         }
     });
+}
+
+script::MeshView ZVMesh::OwnView() const
+{
+    script::MeshView view;
+    view.vertices = m_geometry.Vertices();
+    view.vertexCount = GetVertexCount();
+    view.normals = m_geometry.Normals();
+    view.normalCount = GetNormalCount();
+    view.texCoords = m_geometry.TexCoords();
+    view.texCoordCount = GetTexCoordCount();
+    view.faceBlock = &m_geometry;
+    view.faceCount = GetFaceCount();
+    return view;
 }
 
 void ZVMesh::Reserve(std::size_t vertices, bool texCoords, std::size_t faces, std::size_t faceIndices)
@@ -51,31 +70,38 @@ void ZVMesh::Reserve(std::size_t vertices, bool texCoords, std::size_t faces, st
 }
 
 template <class Stream>
-void ZVMesh::WriteGeometry(Stream& stream)
+void ZVMesh::WriteGeometry(Stream& stream, const script::MeshView& geometry)
 {
-    const std::size_t vertexCount = GetVertexCount();
+    const std::size_t vertexCount = geometry.vertexCount;
     if (vertexCount > kMaxVertices) {
         script::Raise(script::msg::kVertexCountOutOfRange);
     }
     stream.WriteUInt16(static_cast<std::uint16_t>(vertexCount));
     if (m_textureIndex >= 0 && m_mappingType == 'D') {
         // Each vertex carries its texture coordinate.
-        const float* xyz = m_geometry.Vertices();
-        const float* uv = m_geometry.TexCoords();
+        const float* xyz = geometry.vertices;
+        const float* uv = geometry.texCoords;
         for (std::size_t i = 0; i < vertexCount; ++i) {
             const float values[5] = {xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], uv[2 * i], uv[2 * i + 1]};
             script::WriteFloatRun(stream, values, 5);
         }
     } else {
-        script::WriteFloatRun(stream, m_geometry.Vertices(), 3 * vertexCount);
+        script::WriteFloatRun(stream, geometry.vertices, 3 * vertexCount);
     }
-    stream.WriteUInt16(script::CheckedCount(GetNormalCount()));
-    script::WriteFloatRun(stream, m_geometry.Normals(), 3 * GetNormalCount());
-    const std::size_t faceCount = GetFaceCount();
+    stream.WriteUInt16(script::CheckedCount(geometry.normalCount));
+    script::WriteFloatRun(stream, geometry.normals, 3 * geometry.normalCount);
+    const std::size_t faceCount = geometry.faceCount;
     stream.WriteUInt16(script::CheckedCount(faceCount));
-    for (std::size_t i = 0; i < faceCount; ++i) {
-        const script::FaceTable::Face face = GetFace(i);
-        script::WriteFaceRecord(stream, face.vertexIndices, face.normalIndices, face.edgeMask);
+    if (geometry.faceBlock) {
+        for (std::size_t i = 0; i < faceCount; ++i) {
+            const script::FaceTable::Face face = script::FaceTable::Get(*geometry.faceBlock, i);
+            script::WriteFaceRecord(stream, face.vertexIndices, face.normalIndices, face.edgeMask);
+        }
+    } else {
+        for (std::size_t i = 0; i < faceCount; ++i) {
+            const std::span<const std::uint16_t> corners(geometry.corners + 3 * i, 3);
+            script::WriteFaceRecord(stream, corners, corners, geometry.edgeMasks[i]);
+        }
     }
     stream.WriteInt8(m_flagC);
     stream.WriteInt8(m_flagS);

@@ -9,6 +9,7 @@
 
 #include "script/FaceTable.h"
 #include "script/MeshBlock.h"
+#include "script/MeshView.h"
 #include "script/ZVFace.h"
 #include "script/ZVPrimitiveShape.h"
 
@@ -31,6 +32,9 @@ public:
     // match its vertices loses its texture index for good first.
     void Write(ZVStream& stream) override;
     bool IsValid() const override;
+    // Writes the record of a mesh with this one's header and flags but the
+    // given geometry (Write passes its own).
+    void WriteRecord(ZVStream& stream, const script::MeshView& geometry);
 
     // A mesh never holds partial wraps.
     void AddPartialWrap(const ZVPartialWrap& wrap) override;
@@ -72,7 +76,8 @@ public:
 
 private:
     template <class Stream>
-    void WriteGeometry(Stream& stream);
+    void WriteGeometry(Stream& stream, const script::MeshView& geometry);
+    script::MeshView OwnView() const;
 
     static ZVCoord Triple(const float* values, std::size_t index)
     {
