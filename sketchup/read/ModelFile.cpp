@@ -109,23 +109,23 @@ LoadResult LoadJsonFile(std::FILE* file, std::size_t start, std::string_view nat
     return result;
 }
 
-// Any other file is read whole, its first `got` bytes already in `head`.
-std::optional<std::vector<std::uint8_t>> ReadRest(std::FILE* file, std::uint64_t size, const std::uint8_t* head,
-                                                  std::size_t got)
+// Any other file is read whole, its first `got` bytes already in `head`; the
+// storage is not zeroed first, every byte of it is read.
+std::unique_ptr<std::uint8_t[]> ReadRest(std::FILE* file, std::size_t size, const std::uint8_t* head, std::size_t got)
 {
+    if (got > size) {
+        return nullptr;  // the file grew since its size was told
+    }
     try {
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-        if (got > bytes.size()) {
-            return std::nullopt;  // the file grew since its size was told
-        }
-        std::copy(head, head + got, bytes.begin());
-        const std::size_t rest = bytes.size() - got;
-        if (rest != 0 && std::fread(bytes.data() + got, 1, rest, file) != rest) {
-            return std::nullopt;
+        auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        std::copy(head, head + got, bytes.get());
+        const std::size_t rest = size - got;
+        if (rest != 0 && std::fread(bytes.get() + got, 1, rest, file) != rest) {
+            return nullptr;
         }
         return bytes;
     } catch (const std::bad_alloc&) {
-        return std::nullopt;
+        return nullptr;
     }
 }
 
@@ -145,11 +145,12 @@ LoadResult LoadOpenFile(std::FILE* file, std::string_view nativePath)
     if (!skp::LooksLikeSkp(head, got) && LooksLikeJson(head, got, start)) {
         return LoadJsonFile(file, start, nativePath);
     }
-    const std::optional<std::vector<std::uint8_t>> bytes = ReadRest(file, *size, head, got);
+    const auto whole = static_cast<std::size_t>(*size);
+    const std::unique_ptr<std::uint8_t[]> bytes = ReadRest(file, whole, head, got);
     if (!bytes) {
         return Unreadable(nativePath);
     }
-    return LoadModelBytes(bytes->data(), bytes->size(), FolderOf(nativePath), true);
+    return LoadModelBytes(bytes.get(), whole, FolderOf(nativePath), true);
 }
 
 } // namespace

@@ -180,22 +180,36 @@ TEST(SkpAssembly, DefinitionCyclesAreRefused)
 
 TEST(SkpAssembly, GroupsSharingADefinitionGetCollectionsOfTheirOwn)
 {
+    // Every collection filled from a definition keeps its faces, whether it
+    // is the only one filled from it (its faces are then taken) or one of
+    // several: a group placed twice, a group inside it placed once, and a
+    // component definition placed as a component and as a group.
     sk::skp::RawModel raw;
-    raw.definitions.resize(2);
+    raw.definitions.resize(3);
+    for (auto& definition : raw.definitions) {
+        definition.entities.faces.resize(1);
+        definition.entities.faces[0].outer = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    }
     raw.definitions[0].kind = sk::skp::DefinitionKind::Group;
-    raw.definitions[0].entities.faces.resize(1);
-    raw.definitions[0].entities.faces[0].outer = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     raw.definitions[0].entities.instances.push_back(Place(1, true));  // nested group
     raw.definitions[1].kind = sk::skp::DefinitionKind::Group;
+    raw.root.faces = raw.definitions[0].entities.faces;
     raw.root.instances.push_back(Place(0, true));
     raw.root.instances.push_back(Place(0, true));
+    raw.root.instances.push_back(Place(2, false));
+    raw.root.instances.push_back(Place(2, true));
     raw.layers.push_back({u"Layer0", true});
     sk::Model model;
     sk::skp::AssembleModel(std::move(raw), model);
-    ASSERT_EQ(model.entities[0].groups.size(), 2u);
+    ASSERT_EQ(model.entities[0].groups.size(), 3u);
     EXPECT_NE(model.entities[0].groups[0].entities, model.entities[0].groups[1].entities);
-    EXPECT_EQ(model.entities.size(), 5u);  // top level, two groups, each with its nested group
-    EXPECT_TRUE(model.definitions.empty());
+    // top level, the component's definition, two groups each with its nested
+    // group, the component's contents as a group
+    EXPECT_EQ(model.entities.size(), 7u);
+    EXPECT_EQ(model.definitions.size(), 1u);
+    for (std::size_t i = 0; i < model.entities.size(); ++i) {
+        EXPECT_EQ(model.entities[i].faces.size(), 1u) << "collection " << i;
+    }
     EXPECT_EQ(test_support::CheckReferences(model), "");
 }
 

@@ -195,13 +195,49 @@ std::span<const std::vector<std::int64_t>> LoopChain::Finish(SkipCounts& skipped
     return {loops_.data(), count};
 }
 
+namespace {
+
+std::vector<Point3> LoopPoints(const std::vector<std::int64_t>& loop, const std::function<Point3(std::int64_t)>& position)
+{
+    std::vector<Point3> points;
+    points.reserve(loop.size());
+    for (std::int64_t v : loop) {
+        points.push_back(position(v));
+    }
+    return points;
+}
+
+// Twice the area a loop with Newell's vector `newell` encloses, signed by its
+// winding about `unit`.
+double SignedArea(const Point3& newell, const Point3& unit)
+{
+    return newell.x * unit.x + newell.y * unit.y + newell.z * unit.z;
+}
+
+} // namespace
+
 void AppendFaces(std::span<const std::vector<std::int64_t>> loops,
-                 const std::function<Point3(std::int64_t)>& position, const Plane& plane, const Face& prototype,
+                 const std::function<Point3(std::int64_t)>& position, const Plane& plane, Face prototype,
                  std::vector<Face>& out)
 {
     const Point3& normal = plane.normal;
     double length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
     Point3 unit = length > 0 ? Point3{normal.x / length, normal.y / length, normal.z / length} : Point3{};
+
+    // Nearly every face is one simple loop winding with the normal: it
+    // becomes the face as it is, without the work of parts and holes below.
+    if (loops.size() == 1) {
+        std::vector<Point3> points = LoopPoints(loops[0], position);
+        if (points.size() >= 3 && IsSimple(points)) {
+            const Point3 newell = Newell(points);
+            if (SignedArea(newell, unit) > 0) {
+                prototype.outer = std::move(points);
+                KeepPlane(plane, unit, newell, prototype);
+                out.push_back(std::move(prototype));
+                return;
+            }
+        }
+    }
 
     struct Part {
         std::vector<Point3> points;
@@ -216,7 +252,7 @@ void AppendFaces(std::span<const std::vector<std::int64_t>> loops,
             return;  // an edge walked in and out again
         }
         const Point3 newell = Newell(points);
-        const double area = newell.x * unit.x + newell.y * unit.y + newell.z * unit.z;
+        const double area = SignedArea(newell, unit);
         if (area == 0.0) {
             return;
         }
@@ -229,11 +265,7 @@ void AppendFaces(std::span<const std::vector<std::int64_t>> loops,
         }
     };
     for (std::size_t l = 0; l < loops.size(); ++l) {
-        std::vector<Point3> points;
-        points.reserve(loops[l].size());
-        for (std::int64_t v : loops[l]) {
-            points.push_back(position(v));
-        }
+        std::vector<Point3> points = LoopPoints(loops[l], position);
         if (IsSimple(points)) {
             addCycle(std::move(points), l == 0);
             continue;
@@ -272,7 +304,7 @@ void AppendFaces(std::span<const std::vector<std::int64_t>> loops,
         inner[owner].push_back(std::move(hole));
     }
     for (std::size_t i = 0; i < outers.size(); ++i) {
-        Face face = prototype;
+        Face face = i + 1 < outers.size() ? prototype : std::move(prototype);
         face.outer = std::move(outers[i].points);
         KeepPlane(plane, unit, outers[i].newell, face);
         face.inner = std::move(inner[i]);

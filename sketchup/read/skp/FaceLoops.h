@@ -53,7 +53,7 @@ private:
 // each a copy of `prototype` with its loops set and keeping the stored plane
 // where the part's own normal differs from it; parts with no area are dropped.
 void AppendFaces(std::span<const std::vector<std::int64_t>> loops,
-                 const std::function<Point3(std::int64_t)>& position, const Plane& plane, const Face& prototype,
+                 const std::function<Point3(std::int64_t)>& position, const Plane& plane, Face prototype,
                  std::vector<Face>& out);
 
 } // namespace sk::skp

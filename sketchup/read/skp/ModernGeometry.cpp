@@ -4,6 +4,7 @@
 
 #include "sketchup/read/skp/SkpFinishing.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -43,13 +44,29 @@ Index ModernWalker::MaterialOf(const Rec& r)
     return it->second;
 }
 
+namespace {
+
+// Room for `more` entries, the map at least doubled when it must grow: the
+// maps span every collection, and reserving just what each adds would rehash
+// them whole for every definition (a smaller reserve may even shrink them).
+template <class Map>
+void MakeRoom(Map& map, std::size_t more)
+{
+    const std::size_t wanted = map.size() + more;
+    if (static_cast<double>(wanted) > static_cast<double>(map.bucket_count()) * map.max_load_factor()) {
+        map.reserve(std::max(wanted, 2 * map.size()));
+    }
+}
+
+} // namespace
+
 void ModernWalker::ReadCollection(const Rec& collection, RawEntities& target)
 {
     for (const Rec& list : rec_.Children(collection)) {
         switch (list.tag) {
         case kVertices:
             // A vertex record takes well over 32 bytes: room enough, without rehashing.
-            vertices_.reserve(vertices_.size() + list.size / 32);
+            MakeRoom(vertices_, list.size / 32);
             rec_.EachChild(list, [&](const Rec& v) {
                 if (v.tag == kVertex) {
                     const auto [position, info] = rec_.Pick(v, std::array{kPosition, kEntityInfo});
@@ -59,7 +76,7 @@ void ModernWalker::ReadCollection(const Rec& collection, RawEntities& target)
             });
             break;
         case kEdges:
-            edges_.reserve(edges_.size() + list.size / 32);
+            MakeRoom(edges_, list.size / 32);
             rec_.EachChild(list, [&](const Rec& e) {
                 if (e.tag == kEdge) {
                     const auto [drawing, start, end] = rec_.Pick(e, std::array{kDrawing, kEdgeStart, kEdgeEnd});

@@ -63,7 +63,7 @@ void ReadModernSkp(const std::uint8_t* zip, std::size_t size, std::size_t origin
     if (!archive.Open(zip, size, error)) {
         throw SkpError("ZIP archive: " + error, origin);
     }
-    std::vector<std::uint8_t> model;
+    ZipArchive::Bytes model;
     if (!archive.Read("model.dat", modern::kMaxModelBytes, model, error)) {
         throw SkpError("model.dat: " + error, origin);
     }

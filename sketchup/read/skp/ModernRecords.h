@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,7 +97,7 @@ struct Rec {
 
 class Records {
 public:
-    explicit Records(const std::vector<std::uint8_t>& data) : d_(data) {}
+    explicit Records(std::span<const std::uint8_t> data) : d_(data) {}
 
     Rec Whole() const { return {0, 0, d_.size(), 0}; }
 
@@ -223,7 +224,7 @@ public:
     }
 
 private:
-    const std::vector<std::uint8_t>& d_;
+    std::span<const std::uint8_t> d_;
 };
 
 } // namespace sk::skp::modern

@@ -30,8 +30,8 @@ class ModernWalker {
     };
 
 public:
-    ModernWalker(const ZipArchive& zip, std::vector<std::uint8_t> model, RawModel& raw)
-        : zip_(zip), data_(std::move(model)), rec_(data_), raw_(raw)
+    ModernWalker(const ZipArchive& zip, ZipArchive::Bytes model, RawModel& raw)
+        : zip_(zip), data_(std::move(model)), rec_({data_.data.get(), data_.size}), raw_(raw)
     {
     }
 
@@ -70,7 +70,7 @@ private:
     void ReadFace(const Rec& f, std::vector<Face>& out);
 
     const ZipArchive& zip_;
-    std::vector<std::uint8_t> data_;
+    ZipArchive::Bytes data_;
     Records rec_;
     RawModel& raw_;
     std::unordered_map<std::uint64_t, Index> layerIds_;

@@ -24,6 +24,7 @@ public:
     void Run()
     {
         CheckAcyclic();
+        CountUses();
         model_.entities.clear();
         model_.entities.emplace_back();
         definitionIndex_.assign(raw_.definitions.size(), kNone);
@@ -36,11 +37,11 @@ public:
         }
         for (std::size_t i = 0; i < raw_.definitions.size(); ++i) {
             if (definitionIndex_[i] != kNone) {
-                Index entities = Emit(raw_.definitions[i].entities, 0);
+                Index entities = Emit(raw_.definitions[i].entities, 0, groupUses_[i] == 0);
                 model_.definitions[static_cast<std::size_t>(definitionIndex_[i])].entities = entities;
             }
         }
-        Fill(raw_.root, 0, 0);
+        Fill(raw_.root, 0, 0, true);
         model_.layers = std::move(raw_.layers);
         model_.materials = std::move(raw_.materials);
     }
@@ -60,6 +61,24 @@ private:
         }
     }
 
+    // How often each definition is placed as a group and as a component, so
+    // that a collection filled only once can take its faces rather than copy
+    // them.
+    void CountUses()
+    {
+        groupUses_.assign(raw_.definitions.size(), 0);
+        componentUses_.assign(raw_.definitions.size(), 0);
+        auto count = [&](const RawEntities& e) {
+            for (const RawInstance& inst : e.instances) {
+                ++(inst.group ? groupUses_ : componentUses_)[static_cast<std::size_t>(inst.definition)];
+            }
+        };
+        count(raw_.root);
+        for (const RawDefinition& def : raw_.definitions) {
+            count(def.entities);
+        }
+    }
+
     static std::string Narrow(const std::u16string& s)
     {
         std::string out;
@@ -69,18 +88,20 @@ private:
         return out;
     }
 
-    Index Emit(const RawEntities& raw, int depth)
+    // `once`: no other collection is filled from `raw`, whose faces are then
+    // moved rather than copied.
+    Index Emit(RawEntities& raw, int depth, bool once)
     {
         if (model_.entities.size() >= kMaxAssembledCollections) {
             throw SkpError("model expands to too many collections", 0);
         }
         auto index = static_cast<Index>(model_.entities.size());
         model_.entities.emplace_back();
-        Fill(raw, index, depth);
+        Fill(raw, index, depth, once);
         return index;
     }
 
-    void Fill(const RawEntities& raw, Index target, int depth)
+    void Fill(RawEntities& raw, Index target, int depth, bool once)
     {
         if (depth > ModelLimits::kMaxSkpNesting) {
             throw SkpError("groups nested too deeply", 0);
@@ -89,21 +110,28 @@ private:
         if (faces_ > kMaxAssembledFaces) {
             throw SkpError("model expands to too many faces", 0);
         }
-        model_.entities[static_cast<std::size_t>(target)].faces = raw.faces;
+        if (once) {
+            model_.entities[static_cast<std::size_t>(target)].faces = std::move(raw.faces);
+        } else {
+            model_.entities[static_cast<std::size_t>(target)].faces = raw.faces;
+        }
         for (const RawInstance& inst : raw.instances) {
-            const RawDefinition& def = raw_.definitions[static_cast<std::size_t>(inst.definition)];
+            const auto d = static_cast<std::size_t>(inst.definition);
+            RawDefinition& def = raw_.definitions[d];
             if (inst.group) {
                 Group group{inst.name, kNone, inst.transform, inst.hidden, inst.layer, inst.material};
-                group.entities = Emit(def.entities, depth + 1);
+                const bool single =
+                    once && def.kind == DefinitionKind::Group && groupUses_[d] == 1 && componentUses_[d] == 0;
+                group.entities = Emit(def.entities, depth + 1, single);
                 model_.entities[static_cast<std::size_t>(target)].groups.push_back(std::move(group));
             } else {
-                Index definition = definitionIndex_[static_cast<std::size_t>(inst.definition)];
+                Index definition = definitionIndex_[d];
                 if (definition == kNone) {
                     // A group's definition placed as a component: give it a definition entry.
                     definition = static_cast<Index>(model_.definitions.size());
-                    definitionIndex_[static_cast<std::size_t>(inst.definition)] = definition;
+                    definitionIndex_[d] = definition;
                     model_.definitions.push_back({def.name, kNone});
-                    Index entities = Emit(def.entities, depth + 1);
+                    Index entities = Emit(def.entities, depth + 1, groupUses_[d] == 0);
                     model_.definitions[static_cast<std::size_t>(definition)].entities = entities;
                 }
                 model_.entities[static_cast<std::size_t>(target)].instances.push_back(
@@ -115,6 +143,8 @@ private:
     RawModel& raw_;
     Model& model_;
     std::vector<Index> definitionIndex_;
+    std::vector<std::size_t> groupUses_;
+    std::vector<std::size_t> componentUses_;
     std::size_t faces_ = 0;
 };
 

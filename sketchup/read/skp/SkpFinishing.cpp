@@ -20,18 +20,6 @@ void PlaceTexture(FaceSide& side, const Point3& normal, const std::function<Side
     raw.textureRecords += side.placement ? 1 : 0;
 }
 
-void FinishFace(LoopChain& chain, Face prototype, const Plane& plane,
-                const std::function<Point3(std::int64_t)>& position, const std::function<void(Face&)>& place,
-                RawModel& raw, std::vector<Face>& out)
-{
-    const auto loops = chain.Finish(raw.skipped);
-    if (loops.empty()) {
-        return;
-    }
-    place(prototype);
-    AppendFaces(loops, position, plane, prototype, out);
-}
-
 bool FinishModel(RawModel&& raw, Model& model, std::string& invalid, SkpCounts* counts)
 {
     for (Material& material : raw.materials) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sk::skp {
@@ -26,10 +27,20 @@ void PlaceTexture(FaceSide& side, const Point3& normal, const std::function<Side
 // Ends the face whose loops `chain` holds. Unless it is left out, `place`
 // gives the sides of `prototype` (materials, layer, visibility) their
 // placement, and its simple faces are appended to `out`. `plane` is the face's
-// plane as stored; `position` gives a vertex's point.
+// plane as stored; `position` gives a vertex's point. A template: `place`
+// is called once per face and should cost no allocation to pass.
+template <class Place>
 void FinishFace(LoopChain& chain, Face prototype, const Plane& plane,
-                const std::function<Point3(std::int64_t)>& position, const std::function<void(Face&)>& place,
-                RawModel& raw, std::vector<Face>& out);
+                const std::function<Point3(std::int64_t)>& position, Place&& place, RawModel& raw,
+                std::vector<Face>& out)
+{
+    const auto loops = chain.Finish(raw.skipped);
+    if (loops.empty()) {
+        return;
+    }
+    place(prototype);
+    AppendFaces(loops, position, plane, std::move(prototype), out);
+}
 
 // Builds and checks the model from what a container read. False with the
 // check's complaint in `invalid`; throws SkpError as AssembleModel does.

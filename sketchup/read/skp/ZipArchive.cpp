@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace sk::skp {
 
@@ -57,7 +58,38 @@ bool ZipArchive::Has(const std::string& name) const
 bool ZipArchive::Read(const std::string& name, std::size_t limit, std::vector<std::uint8_t>& out,
                       std::string& error) const
 {
-    out.clear();
+    const bool ok = ReadInto(
+        name, limit,
+        [&out](std::size_t size) {
+            out.resize(size);
+            return out.data();
+        },
+        error);
+    if (!ok) {
+        out.clear();
+    }
+    return ok;
+}
+
+bool ZipArchive::Read(const std::string& name, std::size_t limit, Bytes& out, std::string& error) const
+{
+    const bool ok = ReadInto(
+        name, limit,
+        [&out](std::size_t size) {
+            out.data = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+            out.size = size;
+            return out.data.get();
+        },
+        error);
+    if (!ok) {
+        out = {};
+    }
+    return ok;
+}
+
+bool ZipArchive::ReadInto(const std::string& name, std::size_t limit,
+                          const std::function<std::uint8_t*(std::size_t)>& place, std::string& error) const
+{
     zip_int64_t index = zip_name_locate(archive_.get(), name.c_str(), ZIP_FL_ENC_RAW);
     if (index < 0) {
         error = "entry not in the archive";
@@ -73,16 +105,17 @@ bool ZipArchive::Read(const std::string& name, std::size_t limit, std::vector<st
         error = "entry of " + std::to_string(st.size) + " bytes is too large";
         return false;
     }
+    const auto size = static_cast<std::size_t>(st.size);
+    std::uint8_t* out = place(size);  // before the file is open: it may throw
     zip_file_t* file = zip_fopen_index(archive_.get(), static_cast<zip_uint64_t>(index), 0);
     if (!file) {
         error = zip_strerror(archive_.get());
         return false;
     }
-    out.resize(static_cast<std::size_t>(st.size));
     std::size_t got = 0;
     zip_int64_t n = 0;
-    while (got < out.size()) {
-        n = zip_fread(file, out.data() + got, out.size() - got);
+    while (got < size) {
+        n = zip_fread(file, out + got, size - got);
         if (n <= 0) {
             break;
         }
@@ -90,26 +123,22 @@ bool ZipArchive::Read(const std::string& name, std::size_t limit, std::vector<st
     }
     // Reading one byte more checks the declared size and, at the end, the CRC.
     std::uint8_t extra;
-    if (got == out.size()) {
+    if (got == size) {
         n = zip_fread(file, &extra, 1);
     }
-    const bool ok = got == out.size() && n == 0;
+    const bool ok = got == size && n == 0;
     if (!ok) {
         error = "entry is damaged: ";
         if (n < 0) {
             const bool told = zip_error_code_zip(zip_file_get_error(file)) != ZIP_ER_OK;
             error += told ? zip_file_strerror(file) : "it cannot be unpacked";
-        } else if (got < out.size()) {
-            error += "it ends after " + std::to_string(got) + " of its declared " + std::to_string(out.size()) +
-                     " bytes";
+        } else if (got < size) {
+            error += "it ends after " + std::to_string(got) + " of its declared " + std::to_string(size) + " bytes";
         } else {
-            error += "it holds more than its declared " + std::to_string(out.size()) + " bytes";
+            error += "it holds more than its declared " + std::to_string(size) + " bytes";
         }
     }
     zip_fclose(file);
-    if (!ok) {
-        out.clear();
-    }
     return ok;
 }
 

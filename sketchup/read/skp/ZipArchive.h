@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,8 +26,19 @@ public:
     const std::vector<std::string>& Names() const { return names_; }
     // Reads a whole entry of at most `limit` bytes.
     bool Read(const std::string& name, std::size_t limit, std::vector<std::uint8_t>& out, std::string& error) const;
+    // The same into storage left uninitialised until the entry fills it:
+    // model.dat runs to hundreds of megabytes, zeroing it first costs.
+    struct Bytes {
+        std::unique_ptr<std::uint8_t[]> data;
+        std::size_t size = 0;
+    };
+    bool Read(const std::string& name, std::size_t limit, Bytes& out, std::string& error) const;
 
 private:
+    // Reads the entry into the storage `place` gives for its declared size.
+    bool ReadInto(const std::string& name, std::size_t limit, const std::function<std::uint8_t*(std::size_t)>& place,
+                  std::string& error) const;
+
     struct Closer {
         void operator()(zip* archive) const;
     };
