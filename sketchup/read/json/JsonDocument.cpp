@@ -57,7 +57,8 @@ public:
     }
 
 private:
-    static constexpr std::size_t kBlock = (std::size_t{4} << 20) / sizeof(T);
+    // One value (a face) rarely needs more; larger arrays get their own.
+    static constexpr std::size_t kBlock = (std::size_t{256} << 10) / sizeof(T);
     std::vector<std::unique_ptr<T[]>> m_blocks;
     std::vector<std::unique_ptr<T[]>> m_large;
     std::size_t m_used = 0;
