@@ -76,7 +76,18 @@ void Triangulate10kVertexFace(benchmark::State& state)
 }
 BENCHMARK(Triangulate10kVertexFace)->Unit(benchmark::kMillisecond);
 
-// A model file of about 100 MB, written once.
+// Model files written once: about 100 MB of small faces in groups and
+// instances, and about 50 MB of faces of 256 vertices.
+std::string WriteLargeModel(const sk::GeneratorOptions& options, const char* name)
+{
+    const std::string file = (std::filesystem::temp_directory_path() / name).string();
+    std::string error;
+    if (!sk::WriteModelJsonFile(sk::GenerateModel(options), file, {}, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+    }
+    return file;
+}
+
 const std::string& LargeModelFile()
 {
     static const std::string path = [] {
@@ -86,20 +97,25 @@ const std::string& LargeModelFile()
         options.maxVertices = 24;
         options.instances = 20;
         options.nesting = 8;
-        const std::string file =
-            (std::filesystem::temp_directory_path() / "bench_sketchup_large_model.json").string();
-        std::string error;
-        if (!sk::WriteModelJsonFile(sk::GenerateModel(options), file, {}, error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-        }
-        return file;
+        return WriteLargeModel(options, "bench_sketchup_large_model.json");
     }();
     return path;
 }
 
-void OpenLargeModelFile(benchmark::State& state)
+const std::string& LargeFacesModelFile()
 {
-    const std::string& path = LargeModelFile();
+    static const std::string path = [] {
+        sk::GeneratorOptions options;
+        options.faces = 4000;
+        options.minVertices = 256;
+        options.maxVertices = 256;
+        return WriteLargeModel(options, "bench_sketchup_large_faces.json");
+    }();
+    return path;
+}
+
+void OpenModelFile(benchmark::State& state, const std::string& path)
+{
     const auto bytes = std::filesystem::file_size(path);
     std::size_t faces = 0;
     for (auto _ : state) {
@@ -117,7 +133,12 @@ void OpenLargeModelFile(benchmark::State& state)
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
     state.counters["faces"] = static_cast<double>(faces);
 }
+
+void OpenLargeModelFile(benchmark::State& state) { OpenModelFile(state, LargeModelFile()); }
 BENCHMARK(OpenLargeModelFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void OpenLargeFacesModelFile(benchmark::State& state) { OpenModelFile(state, LargeFacesModelFile()); }
+BENCHMARK(OpenLargeFacesModelFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Opening through the operations and making a mesh helper for every face.
 void MeshHelpersOfLargeModel(benchmark::State& state)

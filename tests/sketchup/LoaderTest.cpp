@@ -289,6 +289,73 @@ TEST(Loader, GeneratedShapesOpen)
     EXPECT_FALSE(sk::ShapeFromName("quad"));
 }
 
+// The text is read in one pass: lists may come after the references to them,
+// in any order, and the entity lists are numbered as in a file read from the
+// top all the same (the model's, each definition's, then groups depth first).
+TEST(Loader, MembersInAnyOrderGiveTheSameModel)
+{
+    const std::string face = R"([[0,0,0],[1,0,0],[0,1,0]])";
+    const std::string layers = R"("layers": [{"name": "Layer0"}, {"name": "Walls"}])";
+    const std::string materials = R"("materials": [{"name": "Red"}])";
+    const std::string definitions = R"("definitions": [
+        {"name": "A", "entities": {"groups": [{"entities": {"instances": [{"definition": "B"}, {"definition": 1}]}}]}},
+        {"entities": {"faces": [{"outer": )" + face + R"(, "layer": "Walls", "front": "Red"}],
+                      "groups": [{"entities": {"faces": [{"outer": )" + face + R"(, "back": 0}]}}]}, "name": "B"}])";
+    const std::string entities = R"("entities": {"instances": [{"definition": "A", "layer": 1, "material": "Red"}],
+        "groups": [{"entities": {"groups": [{"layer": "Walls", "entities": {}}]}}]})";
+    const auto inOrder = LoadText("{" + layers + "," + materials + "," + definitions + "," + entities + "}");
+    ASSERT_NE(inOrder.model, nullptr) << inOrder.error;
+    const sk::Model& model = *inOrder.model;
+    ASSERT_EQ(model.entities.size(), 7u);
+    EXPECT_EQ(model.definitions[0].entities, 1);
+    EXPECT_EQ(model.definitions[1].entities, 2);
+    EXPECT_EQ(model.entities[1].groups[0].entities, 3);
+    EXPECT_EQ(model.entities[2].groups[0].entities, 4);
+    EXPECT_EQ(model.entities[0].groups[0].entities, 5);
+    EXPECT_EQ(model.entities[5].groups[0].entities, 6);
+    EXPECT_EQ(model.entities[3].instances[0].definition, 1);
+    EXPECT_EQ(model.entities[0].instances[0].material, 0);
+
+    const auto reversed = LoadText("{" + entities + "," + definitions + "," + materials + "," + layers + "}");
+    ASSERT_NE(reversed.model, nullptr) << reversed.error;
+    EXPECT_EQ(sk::WriteModelJson(*reversed.model), sk::WriteModelJson(model));
+    for (std::size_t i = 0; i < model.entities.size(); ++i) {
+        ASSERT_EQ(reversed.model->entities[i].groups.size(), model.entities[i].groups.size());
+        for (std::size_t g = 0; g < model.entities[i].groups.size(); ++g) {
+            EXPECT_EQ(reversed.model->entities[i].groups[g].entities, model.entities[i].groups[g].entities);
+        }
+    }
+}
+
+// A reference that waited for its list is refused at its own place; a fault
+// of the text is the reason even after a fault of the model.
+TEST(Loader, LateFaultsSayWhere)
+{
+    const struct {
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {R"({"entities": {"groups": [{"entities": {"faces": [{"outer": [[0,0,0],[1,0,0],[0,1,0]], "front": "Gold"}]}}]},
+            "materials": [{"name": "Red"}]})",
+         "entities.groups[0].entities.faces[0].front: unknown material \"Gold\""},
+        {R"({"definitions": [{"entities": {"instances": [{"definition": 3}]}}, {}]})",
+         "definitions[0].entities.instances[0]: unknown definition 3"},
+        {R"({"definitions": [{"name": "A", "entities": {"groups": [{"entities": {"instances": [{"definition": "B"}]}}]}},
+            {"name": "B"}, {"name": "B"}]})",
+         "definitions[0].entities.groups[0].entities.instances[0]: ambiguous definition name \"B\"; refer to it by number"},
+        {R"({"entities": {"groups": [{"layer": 2}]}, "layers": [{}, {}]})", "entities.groups[0]: unknown layer 2"},
+        {R"({"entitys": {}, "entities": )", "not valid JSON"},
+        {R"({"version": 2, "entities": {"faces": [], "faces": []}})", "not valid JSON: an object repeats a key"},
+        {R"({"entities": {"faces": [{"outer": 1}]}, "x": [{"a": 1, "a": 2}]})", "not valid JSON: an object repeats a key"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto result = LoadText(c.text);
+        EXPECT_EQ(result.model, nullptr);
+        EXPECT_EQ(result.error.substr(0, std::string(c.error).size()), c.error);
+    }
+}
+
 // The paint of instances and groups is read by name or position and written
 // back by reference; unpainted ones write no field.
 TEST(Loader, PaintOfInstancesAndGroupsRoundTrips)

@@ -1,10 +1,8 @@
 #include "sketchup/read/json/JsonDocument.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <bit>
-#include <iterator>
+#include <functional>
 #include <limits>
 #include <unordered_map>
 
@@ -34,72 +32,6 @@ const T* At(std::uint64_t address)
     return reinterpret_cast<const T*>(static_cast<std::uintptr_t>(address));
 }
 
-// An open file read in pieces, seen as a run of characters by the iterator
-// below; the parser never needs more than the current piece.
-class FileBytes {
-public:
-    FileBytes(std::FILE* file, std::uint64_t maxBytes) : m_file(file), m_maxBytes(maxBytes) {}
-
-    bool AtEnd()
-    {
-        return m_position == m_length && !Refill();
-    }
-    char Current() const { return m_buffer[m_position]; }
-    void Advance() { ++m_position; }
-    bool Failed() const { return m_failed; }
-
-private:
-    bool Refill()
-    {
-        if (m_done) {
-            return false;
-        }
-        const std::size_t got = std::fread(m_buffer, 1, sizeof m_buffer, m_file);
-        m_total += got;
-        if (got == 0 || m_total > m_maxBytes) {
-            m_failed = got != 0 || std::ferror(m_file) != 0;
-            m_done = true;
-            m_position = m_length = 0;
-            return false;
-        }
-        m_position = 0;
-        m_length = got;
-        return true;
-    }
-
-    std::FILE* m_file;
-    std::uint64_t m_maxBytes;
-    std::uint64_t m_total = 0;
-    std::size_t m_position = 0;
-    std::size_t m_length = 0;
-    bool m_done = false;
-    bool m_failed = false;
-    char m_buffer[1 << 16];
-};
-
-class FileByteIterator {
-public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const char*;
-    using reference = char;
-
-    explicit FileByteIterator(FileBytes* bytes = nullptr) : m_bytes(bytes) {}
-    char operator*() const { return m_bytes->Current(); }
-    FileByteIterator& operator++()
-    {
-        m_bytes->Advance();
-        return *this;
-    }
-    bool operator==(const FileByteIterator& other) const { return AtEnd() == other.AtEnd(); }
-    bool operator!=(const FileByteIterator& other) const { return !(*this == other); }
-
-private:
-    bool AtEnd() const { return m_bytes == nullptr || m_bytes->AtEnd(); }
-    FileBytes* m_bytes;
-};
-
 } // namespace
 
 // Storage that never moves what it handed out: large blocks, filled in turn.
@@ -125,30 +57,44 @@ public:
     }
 
 private:
-    static constexpr std::size_t kBlock = (std::size_t{4} << 20) / sizeof(T);
+    // One value (a face) rarely needs more; larger arrays get their own.
+    static constexpr std::size_t kBlock = (std::size_t{256} << 10) / sizeof(T);
     std::vector<std::unique_ptr<T[]>> m_blocks;
     std::vector<std::unique_ptr<T[]>> m_large;
     std::size_t m_used = 0;
+
+public:
+    // Back to empty, keeping the first block for the next value.
+    void Rewind()
+    {
+        m_large.clear();
+        if (m_blocks.size() > 1) {
+            m_blocks.resize(1);
+        }
+        m_used = 0;
+    }
 };
 
 // Turns the reader's events into the tree: children collect on a stack and
 // move into the blocks, side by side, when their container closes.
-class JsonBuilder : public nlohmann::json_sax<nlohmann::json> {
+class JsonBuilder {
 public:
     explicit JsonBuilder(JsonDocument& document) : m_document(document) {}
 
-    bool null() override { return Push(0, 0, Type::Null); }
-    bool boolean(bool value) override { return Push(value ? 1u : 0u, 0, Type::Boolean); }
-    bool number_integer(number_integer_t value) override
+    void Begin()
     {
-        return Push(static_cast<std::uint64_t>(value), 0, Type::Integer);
+        m_stack.clear();
+        m_frames.clear();
+        m_pendingKey = 0;
+        m_error.clear();
     }
-    bool number_unsigned(number_unsigned_t value) override { return Push(value, 0, Type::Unsigned); }
-    bool number_float(number_float_t value, const string_t&) override
-    {
-        return Push(std::bit_cast<std::uint64_t>(value), 0, Type::Float);
-    }
-    bool string(string_t& value) override
+
+    bool Null() { return Push(0, 0, Type::Null); }
+    bool Boolean(bool value) { return Push(value ? 1u : 0u, 0, Type::Boolean); }
+    bool Integer(std::int64_t value) { return Push(static_cast<std::uint64_t>(value), 0, Type::Integer); }
+    bool Unsigned(std::uint64_t value) { return Push(value, 0, Type::Unsigned); }
+    bool Float(double value) { return Push(std::bit_cast<std::uint64_t>(value), 0, Type::Float); }
+    bool String(std::string_view value)
     {
         if (value.size() > std::numeric_limits<std::uint32_t>::max()) {
             return Refuse("a string is too long");
@@ -157,36 +103,34 @@ public:
         m_document.m_text += value;
         return Push(offset, static_cast<std::uint32_t>(value.size()), Type::String);
     }
-    bool binary(binary_t&) override { return Refuse("binary values are not JSON"); }
 
-    bool start_object(std::size_t) override { return Open(Type::Object); }
-    bool start_array(std::size_t) override { return Open(Type::Array); }
-    bool end_object() override { return Close(); }
-    bool end_array() override { return Close(); }
+    bool StartObject() { return Open(Type::Object); }
+    bool StartArray() { return Open(Type::Array); }
+    bool End() { return Close(); }
 
-    bool key(string_t& value) override
+    bool Key(std::string_view value)
     {
         const auto [it, added] = m_keyNumbers.emplace(value, static_cast<std::uint32_t>(m_document.m_keys.size()));
         if (added) {
             if (m_document.m_keys.size() > kMaxKeyNumber) {
                 return Refuse("too many different keys");
             }
-            m_document.m_keys.emplace_back(m_document.m_text.size(), static_cast<std::uint32_t>(value.size()));
-            m_document.m_text += value;
+            m_document.m_keys.emplace_back(m_document.m_keyText.size(), static_cast<std::uint32_t>(value.size()));
+            m_document.m_keyText += value;
         }
         m_pendingKey = it->second + 1;
         return true;
     }
 
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override
-    {
-        return Refuse(e.what());
-    }
-
+    bool Complete() const { return m_frames.empty() && m_stack.size() == 1; }
     const std::string& Error() const { return m_error; }
-    std::vector<Node>& Stack() { return m_stack; }
+    const std::vector<Node>& Stack() const { return m_stack; }
 
 private:
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
     struct Frame {
         Type type;
         std::uint32_t key;
@@ -297,55 +241,45 @@ private:
     std::vector<Node> m_stack;
     std::vector<Frame> m_frames;
     std::vector<std::uint32_t> m_scratch;
-    std::unordered_map<std::string, std::uint32_t> m_keyNumbers;
+    std::unordered_map<std::string, std::uint32_t, KeyHash, std::equal_to<>> m_keyNumbers;
     std::uint32_t m_pendingKey = 0;
     std::string m_error;
 };
 
-JsonDocument::JsonDocument() = default;
+JsonDocument::JsonDocument()
+    : m_nodes(std::make_unique<Blocks<Node>>()),
+      m_numbers(std::make_unique<Blocks<double>>()),
+      m_builder(std::make_unique<JsonBuilder>(*this))
+{
+}
+
 JsonDocument::~JsonDocument() = default;
 
-void JsonDocument::Clear()
+void JsonDocument::Begin()
 {
-    m_nodes = std::make_unique<Blocks<Node>>();
-    m_numbers = std::make_unique<Blocks<double>>();
-    m_root.reset();
+    m_nodes->Rewind();
+    m_numbers->Rewind();
     m_text.clear();
-    m_keys.clear();
+    m_builder->Begin();
 }
 
-template <typename Input>
-bool JsonDocument::ParseInput(Input first, Input last, std::string& error)
+bool JsonDocument::Null() { return m_builder->Null(); }
+bool JsonDocument::Boolean(bool value) { return m_builder->Boolean(value); }
+bool JsonDocument::Integer(std::int64_t value) { return m_builder->Integer(value); }
+bool JsonDocument::Unsigned(std::uint64_t value) { return m_builder->Unsigned(value); }
+bool JsonDocument::Float(double value) { return m_builder->Float(value); }
+bool JsonDocument::String(std::string_view value) { return m_builder->String(value); }
+bool JsonDocument::Key(std::string_view key) { return m_builder->Key(key); }
+bool JsonDocument::StartObject() { return m_builder->StartObject(); }
+bool JsonDocument::StartArray() { return m_builder->StartArray(); }
+bool JsonDocument::End() { return m_builder->End(); }
+bool JsonDocument::Complete() const { return m_builder->Complete(); }
+const std::string& JsonDocument::Error() const { return m_builder->Error(); }
+
+JsonValue JsonDocument::Root() const
 {
-    Clear();
-    JsonBuilder builder(*this);
-    const bool ok = nlohmann::json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json, true);
-    if (!ok || builder.Stack().size() != 1) {
-        error = builder.Error().empty() ? "not valid JSON" : builder.Error();
-        return false;
-    }
-    m_root = builder.Stack().front();
-    return true;
+    return JsonValue(this, Complete() ? m_builder->Stack().front() : Node{});
 }
-
-bool JsonDocument::Parse(const char* begin, const char* end, std::string& error)
-{
-    return ParseInput(begin, end, error);
-}
-
-bool JsonDocument::Parse(std::FILE* file, std::uint64_t maxBytes, std::string& error, bool& readFailed)
-{
-    FileBytes bytes(file, maxBytes);
-    const bool ok = ParseInput(FileByteIterator(&bytes), FileByteIterator(), error);
-    readFailed = bytes.Failed();
-    if (readFailed) {
-        error = "the file cannot be read";
-        return false;
-    }
-    return ok;
-}
-
-JsonValue JsonDocument::Root() const { return JsonValue(this, m_root.value_or(Node{})); }
 
 std::size_t JsonValue::Size() const
 {
@@ -387,7 +321,7 @@ std::string_view JsonValue::KeyAt(std::size_t i) const
         return {};
     }
     const auto& [offset, length] = m_document->m_keys[key - 1];
-    return std::string_view(m_document->m_text).substr(offset, length);
+    return std::string_view(m_document->m_keyText).substr(offset, length);
 }
 
 std::optional<JsonValue> JsonValue::Find(std::string_view key) const

@@ -1,15 +1,13 @@
-// A compact read-only JSON tree for large model files. nlohmann-json reads
-// the text (events, no tree of its own), from memory or straight from an open
-// file; the values land in a few large blocks in which every array's and
-// object's children lie side by side. A node takes 16 bytes; an array of
+// A compact read-only JSON tree of one value (a face, a material) of a model
+// file, built from a reader's events and rebuilt for the next value in the
+// same storage. The values land in a few large blocks in which every array's
+// and object's children lie side by side. A node takes 16 bytes; an array of
 // fractional numbers is kept as plain doubles, and an array of such arrays of
-// one width (a loop of points) as one run of doubles, so that the tree of a
-// 100 MB model stays near the size of the model built from it.
+// one width (a loop of points) as one run of doubles.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +17,7 @@
 namespace sk {
 
 class JsonDocument;
+class JsonBuilder;
 
 // A value inside a JsonDocument; valid while the document lives.
 class JsonValue {
@@ -70,12 +69,23 @@ public:
     JsonDocument(const JsonDocument&) = delete;
     JsonDocument& operator=(const JsonDocument&) = delete;
 
-    // Reads the text; on failure returns false with one line in `error`.
-    // Objects with a repeated key are refused.
-    bool Parse(const char* begin, const char* end, std::string& error);
-    // The same for the rest of an open file, read in pieces. More than
-    // maxBytes, or a read error, sets readFailed.
-    bool Parse(std::FILE* file, std::uint64_t maxBytes, std::string& error, bool& readFailed);
+    // Starts a new value, dropping the previous one (its storage is kept).
+    void Begin();
+    // The value's events in the text's order. On false the value is refused
+    // (a repeated key, sizes beyond the tree's) and Error() says why.
+    bool Null();
+    bool Boolean(bool value);
+    bool Integer(std::int64_t value);
+    bool Unsigned(std::uint64_t value);
+    bool Float(double value);
+    bool String(std::string_view value);
+    bool Key(std::string_view key);
+    bool StartObject();
+    bool StartArray();
+    bool End();
+    // Whether the value is whole (its last container closed).
+    bool Complete() const;
+    const std::string& Error() const;
     JsonValue Root() const;
 
 private:
@@ -84,15 +94,12 @@ private:
     template <typename T>
     class Blocks;
 
-    template <typename Input>
-    bool ParseInput(Input first, Input last, std::string& error);
-    void Clear();
-
     std::unique_ptr<Blocks<JsonValue::Node>> m_nodes;
     std::unique_ptr<Blocks<double>> m_numbers;
-    std::optional<JsonValue::Node> m_root;
-    std::string m_text;                                           // strings and keys
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> m_keys;  // offset, length in m_text
+    std::unique_ptr<JsonBuilder> m_builder;
+    std::string m_text;                                           // strings of the value
+    std::string m_keyText;                                        // keys, kept from value to value
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> m_keys;  // offset, length in m_keyText
 };
 
 } // namespace sk

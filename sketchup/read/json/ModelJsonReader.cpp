@@ -4,6 +4,7 @@
 #include "sketchup/read/json/Base64.h"
 #include "sketchup/model/ImageInfo.h"
 #include "sketchup/read/json/JsonDocument.h"
+#include "sketchup/read/json/JsonFileInput.h"
 #include "sketchup/model/ModelLimits.h"
 
 #include "platform/ContainedPath.h"
@@ -11,6 +12,9 @@
 #include "platform/NativePath.h"
 #include "platform/Utf.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <optional>
@@ -24,35 +28,119 @@ namespace {
 using Json = JsonValue;
 using MaybeJson = std::optional<JsonValue>;
 
-class JsonModelReader {
+enum class RefKind : std::uint8_t { Layer, Material, Definition };
+enum class Field : std::uint8_t { Layer, Material, Definition, Front, Back };
+enum class Element : std::uint8_t { Instance, Group, Face };
+
+// The text's events go straight into the model. Structural objects (the
+// model, definitions, entities, groups) are followed by a small stack of
+// states; every other value (a face, an instance, a material, a group's name)
+// is gathered whole in one JsonDocument, reused from value to value, and read
+// when it closes, so that each such object is checked as a whole. After the
+// first refusal the rest of the text is still parsed: a fault in the text
+// itself is the reason given before any other.
+class JsonModelReader : public nlohmann::json_sax<nlohmann::json> {
 public:
     JsonModelReader(std::string_view baseFolder, bool allowFiles, Model& model, std::string& error)
         : m_baseFolder(baseFolder), m_allowFiles(allowFiles), m_model(model), m_error(error)
     {
+        m_model = Model{};
     }
 
-    bool Read(const Json& root)
+    // The outcome once the parser has seen the whole text.
+    bool Finish(bool parsed)
     {
-        m_model = Model{};
-        if (!root.IsObject()) {
-            return Fail("the model must be a JSON object");
-        }
-        if (!OnlyKeys(root, {"format", "version", "layers", "materials", "definitions", "entities"})) {
+        if (!parsed) {
+            m_error = "not valid JSON: " + (m_syntaxError.empty() ? std::string("not valid JSON") : m_syntaxError);
             return false;
         }
-        if (const MaybeJson format = Find(root, "format")) {
-            if (!format->IsString() || format->AsString() != std::string_view("trivane-model")) {
-                return Fail("\"format\" must be \"trivane-model\"");
-            }
+        return !m_failed;
+    }
+
+    bool null() override
+    {
+        return Scalar([this] { return m_value.Null(); });
+    }
+    bool boolean(bool value) override
+    {
+        return Scalar([this, value] { return m_value.Boolean(value); });
+    }
+    bool number_integer(number_integer_t value) override
+    {
+        return Scalar([this, value] { return m_value.Integer(value); });
+    }
+    bool number_unsigned(number_unsigned_t value) override
+    {
+        return Scalar([this, value] { return m_value.Unsigned(value); });
+    }
+    bool number_float(number_float_t value, const string_t&) override
+    {
+        return Scalar([this, value] { return m_value.Float(value); });
+    }
+    bool string(string_t& value) override
+    {
+        return Scalar([this, &value] { return m_value.String(value); });
+    }
+    bool binary(binary_t&) override { return Refuse("binary values are not JSON"); }
+
+    bool start_object(std::size_t) override
+    {
+        if (!m_capturing && !m_failed) {
+            Start(Kind::Object);
         }
-        if (const MaybeJson version = Find(root, "version")) {
-            if (!version->IsInteger() || version->AsInteger() != 1) {
-                return Fail("\"version\" must be 1");
-            }
+        if (m_capturing) {
+            return Forward([this] { return m_value.StartObject(); });
         }
-        m_model.entities.emplace_back();
-        return ReadLayers(root) && ReadMaterials(root) && ReadDefinitions(root) &&
-               ReadEntitiesOf(root, "entities", 0, 0);
+        m_keyFrames.push_back(m_openKeys.size());
+        return true;
+    }
+    bool start_array(std::size_t) override
+    {
+        if (!m_capturing && !m_failed) {
+            Start(Kind::Array);
+        }
+        if (m_capturing) {
+            return Forward([this] { return m_value.StartArray(); });
+        }
+        return true;
+    }
+    bool key(string_t& value) override
+    {
+        if (m_capturing) {
+            return m_value.Key(value) || Refuse(m_value.Error());
+        }
+        m_openKeys.push_back(value);
+        if (!m_failed) {
+            MemberKey(m_openKeys.back());
+        }
+        return true;
+    }
+    bool end_object() override
+    {
+        if (m_capturing) {
+            return Forward([this] { return m_value.End(); });
+        }
+        if (!KeysUnique()) {
+            return Refuse("an object repeats a key");
+        }
+        if (!m_failed) {
+            End();
+        }
+        return true;
+    }
+    bool end_array() override
+    {
+        if (m_capturing) {
+            return Forward([this] { return m_value.End(); });
+        }
+        if (!m_failed) {
+            End();
+        }
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override
+    {
+        return Refuse(e.what());
     }
 
 private:
@@ -81,6 +169,10 @@ private:
 
     bool Fail(const std::string& what)
     {
+        if (m_failed) {
+            return false;
+        }
+        m_failed = true;
         std::string where;
         auto add = [&where](const char* key, std::size_t index) {
             if (key != nullptr) {
@@ -125,13 +217,15 @@ private:
     bool ReadString(const Json& object, const char* key, std::u16string& out)
     {
         const MaybeJson value = Find(object, key);
-        if (!value) {
-            return true;
-        }
-        if (!value->IsString()) {
+        return !value || ReadStringValue(*value, key, out);
+    }
+
+    bool ReadStringValue(const Json& value, const char* key, std::u16string& out)
+    {
+        if (!value.IsString()) {
             return Fail(std::string("\"") + key + "\" must be a string");
         }
-        const std::string_view text = value->AsString();
+        const std::string_view text = value.AsString();
         if (text.size() > ModelLimits::kMaxNameUnits * 3) {
             return Fail(std::string("\"") + key + "\" is too long");
         }
@@ -142,13 +236,15 @@ private:
     bool ReadBool(const Json& object, const char* key, bool& out)
     {
         const MaybeJson value = Find(object, key);
-        if (!value) {
-            return true;
-        }
-        if (!value->IsBoolean()) {
+        return !value || ReadBoolValue(*value, key, out);
+    }
+
+    bool ReadBoolValue(const Json& value, const char* key, bool& out)
+    {
+        if (!value.IsBoolean()) {
             return Fail(std::string("\"") + key + "\" must be true or false");
         }
-        out = value->AsBoolean();
+        out = value.AsBoolean();
         return true;
     }
 
@@ -198,66 +294,81 @@ private:
         }
     }
 
-    // A reference: a position in the list or a unique name.
-    bool ReadReference(const Json& value, const char* kind, std::size_t count,
-                       const std::unordered_map<std::u16string, Index>& names, Index& out)
+    const char* KindName(RefKind kind) const
     {
-        if (value.IsInteger()) {
-            const auto index = value.AsInteger();
-            if (index < 0 || static_cast<std::uint64_t>(index) >= count) {
-                return Fail(std::string("unknown ") + kind + " " + std::to_string(index));
-            }
-            out = static_cast<Index>(index);
-            return true;
+        static const char* const kNames[] = {"layer", "material", "definition"};
+        return kNames[static_cast<std::size_t>(kind)];
+    }
+    std::size_t CountOf(RefKind kind) const
+    {
+        switch (kind) {
+        case RefKind::Layer:
+            return m_model.layers.size();
+        case RefKind::Material:
+            return m_model.materials.size();
+        default:
+            return m_model.definitions.size();
         }
-        if (value.IsString()) {
-            const std::string name(value.AsString());
-            const auto it = names.find(platform::FromUtf8(name));
-            if (it == names.end()) {
-                return Fail(std::string("unknown ") + kind + " \"" + name + "\"");
-            }
-            if (it->second < 0) {
-                return Fail(std::string("ambiguous ") + kind + " name \"" + name + "\"; refer to it by number");
-            }
-            out = it->second;
-            return true;
-        }
-        return Fail(std::string("a ") + kind + " reference must be a number or a name");
+    }
+    const std::unordered_map<std::u16string, Index>& NamesOf(RefKind kind) const
+    {
+        return kind == RefKind::Layer ? m_layerNames : kind == RefKind::Material ? m_materialNames : m_definitionNames;
     }
 
-    bool ReadLayers(const Json& root)
+    // A reference: a position in the list or a unique name.
+    bool Resolve(RefKind kind, bool byName, std::int64_t number, const std::string& name, Index& out)
     {
-        bool ok = true;
-        const MaybeJson layers = FindArray(root, "layers", ok);
-        if (!ok) {
-            return false;
-        }
-        if (!layers) {
-            m_model.layers.push_back({u"Layer0", true});
-            AddName(m_layerNames, u"Layer0", 0);
+        const char* what = KindName(kind);
+        if (!byName) {
+            if (number < 0 || static_cast<std::uint64_t>(number) >= CountOf(kind)) {
+                return Fail(std::string("unknown ") + what + " " + std::to_string(number));
+            }
+            out = static_cast<Index>(number);
             return true;
         }
-        Enter enter(m_path, "layers");
-        if (layers->Size() == 0) {
-            return Fail("needs at least the default layer");
+        const auto& names = NamesOf(kind);
+        const auto it = names.find(platform::FromUtf8(name));
+        if (it == names.end()) {
+            return Fail(std::string("unknown ") + what + " \"" + name + "\"");
         }
-        if (layers->Size() > ModelLimits::kMaxLayers) {
-            return Fail("too many layers");
+        if (it->second < 0) {
+            return Fail(std::string("ambiguous ") + what + " name \"" + name + "\"; refer to it by number");
         }
-        for (std::size_t i = 0; i < layers->Size(); ++i) {
-            Enter at(m_path, nullptr, i);
-            const Json& item = (*layers)[i];
-            Layer layer;
-            if (!item.IsObject()) {
-                return Fail("a layer must be an object");
-            }
-            if (!OnlyKeys(item, {"name", "visible"}) || !ReadString(item, "name", layer.name) ||
-                !ReadBool(item, "visible", layer.visible)) {
-                return false;
-            }
-            AddName(m_layerNames, layer.name, static_cast<Index>(i));
-            m_model.layers.push_back(std::move(layer));
+        out = it->second;
+        return true;
+    }
+
+    // A reference to a list not yet read to its end waits for it, unless it
+    // is a position the list already has.
+    bool ReadReference(const Json& value, RefKind kind, Field field, Index& out)
+    {
+        const bool byName = value.IsString();
+        if (!byName && !value.IsInteger()) {
+            return Fail(std::string("a ") + KindName(kind) + " reference must be a number or a name");
         }
+        const std::int64_t number = byName ? 0 : value.AsInteger();
+        std::string name = byName ? std::string(value.AsString()) : std::string();
+        if (m_listDone[static_cast<std::size_t>(kind)] ||
+            (!byName && (number < 0 || static_cast<std::uint64_t>(number) < CountOf(kind)))) {
+            return Resolve(kind, byName, number, name, out);
+        }
+        m_pending.push_back({kind, m_target.element, field, m_target.list, m_target.index, number, byName,
+                             std::move(name)});
+        return true;
+    }
+
+    bool ReadLayer(const Json& item, std::size_t i)
+    {
+        Layer layer;
+        if (!item.IsObject()) {
+            return Fail("a layer must be an object");
+        }
+        if (!OnlyKeys(item, {"name", "visible"}) || !ReadString(item, "name", layer.name) ||
+            !ReadBool(item, "visible", layer.visible)) {
+            return false;
+        }
+        AddName(m_layerNames, layer.name, static_cast<Index>(i));
+        m_model.layers.push_back(std::move(layer));
         return true;
     }
 
@@ -425,66 +536,6 @@ private:
         return true;
     }
 
-    bool ReadMaterials(const Json& root)
-    {
-        bool ok = true;
-        const MaybeJson materials = FindArray(root, "materials", ok);
-        if (!materials) {
-            return ok;
-        }
-        Enter enter(m_path, "materials");
-        if (materials->Size() > ModelLimits::kMaxMaterials) {
-            return Fail("too many materials");
-        }
-        m_model.materials.reserve(materials->Size());
-        for (std::size_t i = 0; i < materials->Size(); ++i) {
-            Enter at(m_path, nullptr, i);
-            Material material;
-            if (!ReadMaterial((*materials)[i], material)) {
-                return false;
-            }
-            AddName(m_materialNames, material.name, static_cast<Index>(i));
-            m_model.materials.push_back(std::move(material));
-        }
-        return true;
-    }
-
-    bool ReadDefinitions(const Json& root)
-    {
-        bool ok = true;
-        const MaybeJson definitions = FindArray(root, "definitions", ok);
-        if (!definitions) {
-            return ok;
-        }
-        Enter enter(m_path, "definitions");
-        if (definitions->Size() > ModelLimits::kMaxDefinitions) {
-            return Fail("too many definitions");
-        }
-        // Names first, so that definitions can use each other in any order.
-        for (std::size_t i = 0; i < definitions->Size(); ++i) {
-            Enter at(m_path, nullptr, i);
-            const Json& item = (*definitions)[i];
-            Definition definition;
-            if (!item.IsObject()) {
-                return Fail("a definition must be an object");
-            }
-            if (!OnlyKeys(item, {"name", "entities"}) || !ReadString(item, "name", definition.name)) {
-                return false;
-            }
-            definition.entities = static_cast<Index>(m_model.entities.size());
-            m_model.entities.emplace_back();
-            AddName(m_definitionNames, definition.name, static_cast<Index>(i));
-            m_model.definitions.push_back(std::move(definition));
-        }
-        for (std::size_t i = 0; i < definitions->Size(); ++i) {
-            Enter at(m_path, nullptr, i);
-            if (!ReadEntitiesOf((*definitions)[i], "entities", m_model.definitions[i].entities, 0)) {
-                return false;
-            }
-        }
-        return true;
-    }
-
     bool ReadPlacement(const Json& object, const char* key, Transform& out)
     {
         const MaybeJson value = Find(object, key);
@@ -497,13 +548,13 @@ private:
     bool ReadLayerOf(const Json& object, Index& layer)
     {
         const MaybeJson value = Find(object, "layer");
-        return !value || ReadReference(*value, "layer", m_model.layers.size(), m_layerNames, layer);
+        return !value || ReadReference(*value, RefKind::Layer, Field::Layer, layer);
     }
 
     bool ReadMaterialOf(const Json& object, Index& material)
     {
         const MaybeJson value = Find(object, "material");
-        return !value || ReadReference(*value, "material", m_model.materials.size(), m_materialNames, material);
+        return !value || ReadReference(*value, RefKind::Material, Field::Material, material);
     }
 
     bool ReadInstance(const Json& item, Instance& instance)
@@ -521,8 +572,7 @@ private:
         if (!definition) {
             return Fail("an instance needs a \"definition\"");
         }
-        return ReadReference(*definition, "definition", m_model.definitions.size(), m_definitionNames,
-                             instance.definition);
+        return ReadReference(*definition, RefKind::Definition, Field::Definition, instance.definition);
     }
 
     bool ReadLoop(const Json& value, std::vector<Point3>& loop)
@@ -556,7 +606,7 @@ private:
         return true;
     }
 
-    bool ReadSide(const Json& face, const char* key, FaceSide& side)
+    bool ReadSide(const Json& face, const char* key, Field field, FaceSide& side)
     {
         const MaybeJson value = Find(face, key);
         if (!value) {
@@ -564,7 +614,7 @@ private:
         }
         Enter enter(m_path, key);
         if (value->IsString() || value->IsInteger()) {
-            return ReadReference(*value, "material", m_model.materials.size(), m_materialNames, side.material);
+            return ReadReference(*value, RefKind::Material, field, side.material);
         }
         if (!value->IsObject()) {
             return Fail("a face side must be a material reference or an object");
@@ -573,7 +623,7 @@ private:
             return false;
         }
         if (const MaybeJson material = Find(*value, "material")) {
-            if (!ReadReference(*material, "material", m_model.materials.size(), m_materialNames, side.material)) {
+            if (!ReadReference(*material, RefKind::Material, field, side.material)) {
                 return false;
             }
         }
@@ -594,7 +644,7 @@ private:
         }
         if (!OnlyKeys(item, {"outer", "holes", "plane", "front", "back", "hidden", "layer"}) ||
             !ReadBool(item, "hidden", face.hidden) || !ReadLayerOf(item, face.layer) ||
-            !ReadSide(item, "front", face.front) || !ReadSide(item, "back", face.back)) {
+            !ReadSide(item, "front", Field::Front, face.front) || !ReadSide(item, "back", Field::Back, face.back)) {
             return false;
         }
         const MaybeJson outer = Find(item, "outer");
@@ -638,94 +688,6 @@ private:
         return true;
     }
 
-    // Reads object[key] (an entities object; absent means empty) into
-    // m_model.entities[target]. Indices, not references: the list of entity
-    // lists grows while nested groups are read.
-    bool ReadEntitiesOf(const Json& object, const char* key, Index target, std::size_t depth)
-    {
-        const MaybeJson value = Find(object, key);
-        if (!value) {
-            return true;
-        }
-        Enter enter(m_path, key);
-        if (depth > ModelLimits::kMaxNesting) {
-            return Fail("groups nested too deeply");
-        }
-        if (!value->IsObject()) {
-            return Fail("must be an object");
-        }
-        if (!OnlyKeys(*value, {"instances", "groups", "faces"})) {
-            return false;
-        }
-        bool ok = true;
-        const auto slot = static_cast<std::size_t>(target);
-        if (const MaybeJson instances = FindArray(*value, "instances", ok)) {
-            Enter list(m_path, "instances");
-            if (!Count(instances->Size(), m_elements, ModelLimits::kMaxElements)) {
-                return false;
-            }
-            std::vector<Instance> read(instances->Size());
-            for (std::size_t i = 0; i < read.size(); ++i) {
-                Enter at(m_path, nullptr, i);
-                if (!ReadInstance((*instances)[i], read[i])) {
-                    return false;
-                }
-            }
-            m_model.entities[slot].instances = std::move(read);
-        }
-        if (!ok) {
-            return false;
-        }
-        if (const MaybeJson groups = FindArray(*value, "groups", ok)) {
-            Enter list(m_path, "groups");
-            if (!Count(groups->Size(), m_elements, ModelLimits::kMaxElements)) {
-                return false;
-            }
-            for (std::size_t i = 0; i < groups->Size(); ++i) {
-                Enter at(m_path, nullptr, i);
-                const Json& item = (*groups)[i];
-                Group group;
-                if (!item.IsObject()) {
-                    return Fail("a group must be an object");
-                }
-                if (!OnlyKeys(item, {"name", "transform", "hidden", "layer", "material", "entities"}) ||
-                    !ReadString(item, "name", group.name) || !ReadPlacement(item, "transform", group.transform) ||
-                    !ReadBool(item, "hidden", group.hidden) || !ReadLayerOf(item, group.layer) ||
-                    !ReadMaterialOf(item, group.material)) {
-                    return false;
-                }
-                if (m_model.entities.size() >= ModelLimits::kMaxEntityLists) {
-                    return Fail("too many entity lists");
-                }
-                group.entities = static_cast<Index>(m_model.entities.size());
-                m_model.entities.emplace_back();
-                const Index inner = group.entities;
-                m_model.entities[slot].groups.push_back(std::move(group));
-                if (!ReadEntitiesOf(item, "entities", inner, depth + 1)) {
-                    return false;
-                }
-            }
-        }
-        if (!ok) {
-            return false;
-        }
-        if (const MaybeJson faces = FindArray(*value, "faces", ok)) {
-            Enter list(m_path, "faces");
-            if (!Count(faces->Size(), m_faces, ModelLimits::kMaxFaces)) {
-                return false;
-            }
-            std::vector<Face> read(faces->Size());
-            for (std::size_t i = 0; i < read.size(); ++i) {
-                Enter at(m_path, nullptr, i);
-                if (!ReadFace((*faces)[i], read[i])) {
-                    return false;
-                }
-            }
-            m_model.entities[slot].faces = std::move(read);
-        }
-        return ok;
-    }
-
     bool Count(std::size_t more, std::size_t& total, std::size_t limit)
     {
         total += more;
@@ -733,6 +695,571 @@ private:
             return Fail("too many elements in the model");
         }
         return true;
+    }
+
+    // ---- the structure, event by event ----
+
+    enum class Kind : std::uint8_t { Scalar, Object, Array };
+    enum class State : std::uint8_t { Root, Layers, Materials, Definitions, Definition, Entities, Instances, Groups, Group, Faces };
+    // What the value after a structural object's key is.
+    enum class Member : std::uint8_t {
+        Format, Version, Layers, Materials, Definitions, Entities, Name, Transform, Hidden, Layer, Material,
+        Instances, Groups, Faces
+    };
+    // A value gathered whole, and what it is.
+    enum class Gathered : std::uint8_t { Format, Version, Layer, Material, DefinitionName, GroupMember, Instance, Face };
+
+    struct Frame {
+        State state;
+        Index list;            // the entity list read, or holding the group
+        std::size_t depth;     // groups around an entities object
+        std::size_t item;      // definition or group number; items read by an array
+        std::size_t pathSize;  // m_path's size before the frame
+    };
+    // Where an entity list hangs, for the place of a late reference and for
+    // the lists' final order.
+    struct ListParent {
+        Index parent;          // -1: a definition's list or the model's
+        std::size_t index;     // group or definition number
+    };
+    struct Target {
+        Element element = Element::Face;
+        Index list = 0;
+        std::size_t index = 0;
+    };
+    struct Pending {
+        RefKind kind;
+        Element element;
+        Field field;
+        Index list;
+        std::size_t index;
+        std::int64_t number;
+        bool byName;
+        std::string name;
+    };
+
+    bool Refuse(const std::string& why)
+    {
+        if (m_syntaxError.empty()) {
+            m_syntaxError = why;
+        }
+        return false;
+    }
+
+    template <typename Event>
+    bool Scalar(Event event)
+    {
+        if (!m_capturing) {
+            if (m_failed) {
+                return true;
+            }
+            Start(Kind::Scalar);
+            if (!m_capturing) {
+                return true;
+            }
+        }
+        return Forward(event);
+    }
+
+    template <typename Event>
+    bool Forward(Event event)
+    {
+        if (!event()) {
+            return Refuse(m_value.Error());
+        }
+        if (m_value.Complete()) {
+            m_capturing = false;
+            Deliver();
+        }
+        return true;
+    }
+
+    void Gather(Gathered what)
+    {
+        m_gathered = what;
+        m_capturing = true;
+        m_value.Begin();
+    }
+
+    bool KeysUnique()
+    {
+        const std::size_t start = m_keyFrames.back();
+        m_keyFrames.pop_back();
+        const auto first = m_openKeys.begin() + static_cast<std::ptrdiff_t>(start);
+        bool unique = true;
+        if (m_openKeys.end() - first <= 8) {
+            for (auto i = first; i != m_openKeys.end() && unique; ++i) {
+                unique = std::find(i + 1, m_openKeys.end(), *i) == m_openKeys.end();
+            }
+        } else {
+            std::sort(first, m_openKeys.end());
+            unique = std::adjacent_find(first, m_openKeys.end()) == m_openKeys.end();
+        }
+        m_openKeys.erase(first, m_openKeys.end());
+        return unique;
+    }
+
+    Index NewList(Index parent, std::size_t index)
+    {
+        m_model.entities.emplace_back();
+        m_parents.push_back({parent, index});
+        return static_cast<Index>(m_model.entities.size() - 1);
+    }
+
+    void Push(State state, Index list, std::size_t depth, std::size_t item, std::size_t pathSize)
+    {
+        m_frames.push_back({state, list, depth, item, pathSize});
+    }
+
+    // A value begins outside any gathered one.
+    void Start(Kind kind)
+    {
+        if (m_frames.empty()) {
+            if (kind != Kind::Object) {
+                Fail("the model must be a JSON object");
+                return;
+            }
+            NewList(-1, 0);
+            Push(State::Root, 0, 0, 0, 0);
+            return;
+        }
+        Frame& top = m_frames.back();
+        switch (top.state) {
+        case State::Layers:
+            GatherItem(top, top.item < ModelLimits::kMaxLayers || Fail("too many layers"), Gathered::Layer);
+            return;
+        case State::Materials:
+            GatherItem(top, top.item < ModelLimits::kMaxMaterials || Fail("too many materials"), Gathered::Material);
+            return;
+        case State::Definitions:
+            StartDefinition(kind, top.item++);
+            return;
+        case State::Instances:
+            GatherItem(top, Count(1, m_elements, ModelLimits::kMaxElements), Gathered::Instance);
+            return;
+        case State::Faces:
+            GatherItem(top, Count(1, m_faces, ModelLimits::kMaxFaces), Gathered::Face);
+            return;
+        case State::Groups:
+            if (Count(1, m_elements, ModelLimits::kMaxElements)) {
+                StartGroup(kind, top.list, top.depth, top.item++);
+            }
+            return;
+        default:
+            StartMember(kind, top);
+            return;
+        }
+    }
+
+    // An array's next item, gathered whole when its count is within limits.
+    void GatherItem(Frame& top, bool allowed, Gathered what)
+    {
+        if (allowed) {
+            m_path.push_back({nullptr, top.item++});
+            Gather(what);
+        }
+    }
+
+    void StartDefinition(Kind kind, std::size_t i)
+    {
+        if (i >= ModelLimits::kMaxDefinitions) {
+            Fail("too many definitions");
+            return;
+        }
+        const std::size_t pathSize = m_path.size();
+        m_path.push_back({nullptr, i});
+        if (kind != Kind::Object) {
+            Fail("a definition must be an object");
+            return;
+        }
+        Definition definition;
+        definition.entities = NewList(-1, i);
+        m_model.definitions.push_back(std::move(definition));
+        Push(State::Definition, m_model.definitions.back().entities, 0, i, pathSize);
+    }
+
+    void StartGroup(Kind kind, Index list, std::size_t depth, std::size_t i)
+    {
+        const std::size_t pathSize = m_path.size();
+        m_path.push_back({nullptr, i});
+        if (kind != Kind::Object) {
+            Fail("a group must be an object");
+            return;
+        }
+        if (m_model.entities.size() >= ModelLimits::kMaxEntityLists) {
+            Fail("too many entity lists");
+            return;
+        }
+        Group group;
+        group.entities = NewList(list, i);
+        m_model.entities[static_cast<std::size_t>(list)].groups.push_back(std::move(group));
+        Push(State::Group, list, depth, i, pathSize);
+    }
+
+    // An array member of the model or of an entities object.
+    bool StartList(Kind kind, const char* key, State state, Index list, std::size_t depth)
+    {
+        if (kind != Kind::Array) {
+            return Fail(std::string("\"") + key + "\" must be an array");
+        }
+        const std::size_t pathSize = m_path.size();
+        m_path.push_back({key, SIZE_MAX});
+        Push(state, list, depth, 0, pathSize);
+        return true;
+    }
+
+    void StartEntities(Kind kind, Index list, std::size_t depth)
+    {
+        const std::size_t pathSize = m_path.size();
+        m_path.push_back({"entities", SIZE_MAX});
+        if (depth > ModelLimits::kMaxNesting) {
+            Fail("groups nested too deeply");
+            return;
+        }
+        if (kind != Kind::Object) {
+            Fail("must be an object");
+            return;
+        }
+        Push(State::Entities, list, depth, 0, pathSize);
+    }
+
+    void StartMember(Kind kind, const Frame& top)
+    {
+        const Frame frame = top;  // pushing may move the stack
+        switch (m_member) {
+        case Member::Format:
+            Gather(Gathered::Format);
+            return;
+        case Member::Version:
+            Gather(Gathered::Version);
+            return;
+        case Member::Layers:
+            m_layersGiven = true;
+            StartList(kind, "layers", State::Layers, 0, 0);
+            return;
+        case Member::Materials:
+            StartList(kind, "materials", State::Materials, 0, 0);
+            return;
+        case Member::Definitions:
+            StartList(kind, "definitions", State::Definitions, 0, 0);
+            return;
+        case Member::Entities:
+            if (frame.state == State::Group) {
+                const auto& groups = m_model.entities[static_cast<std::size_t>(frame.list)].groups;
+                StartEntities(kind, groups[frame.item].entities, frame.depth + 1);
+            } else {
+                StartEntities(kind, frame.list, 0);
+            }
+            return;
+        case Member::Instances:
+            StartList(kind, "instances", State::Instances, frame.list, frame.depth);
+            return;
+        case Member::Groups:
+            StartList(kind, "groups", State::Groups, frame.list, frame.depth);
+            return;
+        case Member::Faces:
+            StartList(kind, "faces", State::Faces, frame.list, frame.depth);
+            return;
+        case Member::Name:
+            Gather(frame.state == State::Definition ? Gathered::DefinitionName : Gathered::GroupMember);
+            return;
+        default:
+            Gather(Gathered::GroupMember);
+            return;
+        }
+    }
+
+    void MemberKey(std::string_view key)
+    {
+        struct Known {
+            State state;
+            std::string_view key;
+            Member member;
+        };
+        static const Known kKnown[] = {
+            {State::Root, "format", Member::Format},
+            {State::Root, "version", Member::Version},
+            {State::Root, "layers", Member::Layers},
+            {State::Root, "materials", Member::Materials},
+            {State::Root, "definitions", Member::Definitions},
+            {State::Root, "entities", Member::Entities},
+            {State::Definition, "name", Member::Name},
+            {State::Definition, "entities", Member::Entities},
+            {State::Entities, "instances", Member::Instances},
+            {State::Entities, "groups", Member::Groups},
+            {State::Entities, "faces", Member::Faces},
+            {State::Group, "name", Member::Name},
+            {State::Group, "transform", Member::Transform},
+            {State::Group, "hidden", Member::Hidden},
+            {State::Group, "layer", Member::Layer},
+            {State::Group, "material", Member::Material},
+            {State::Group, "entities", Member::Entities},
+        };
+        const State state = m_frames.back().state;
+        for (const Known& known : kKnown) {
+            if (known.state == state && known.key == key) {
+                m_member = known.member;
+                return;
+            }
+        }
+        Fail("unknown field \"" + std::string(key) + "\"");
+    }
+
+    // A gathered value is whole.
+    void Deliver()
+    {
+        const Json value = m_value.Root();
+        const Frame& top = m_frames.back();
+        const auto list = static_cast<std::size_t>(top.list);
+        switch (m_gathered) {
+        case Gathered::Format:
+            if (!value.IsString() || value.AsString() != std::string_view("trivane-model")) {
+                Fail("\"format\" must be \"trivane-model\"");
+            }
+            return;
+        case Gathered::Version:
+            if (!value.IsInteger() || value.AsInteger() != 1) {
+                Fail("\"version\" must be 1");
+            }
+            return;
+        case Gathered::Layer:
+            if (ReadLayer(value, top.item - 1)) {
+                m_path.pop_back();
+            }
+            return;
+        case Gathered::Material: {
+            Material material;
+            if (ReadMaterial(value, material)) {
+                AddName(m_materialNames, material.name, static_cast<Index>(top.item - 1));
+                m_model.materials.push_back(std::move(material));
+                m_path.pop_back();
+            }
+            return;
+        }
+        case Gathered::DefinitionName:
+            ReadStringValue(value, "name", m_model.definitions[top.item].name);
+            return;
+        case Gathered::GroupMember:
+            ReadGroupMember(value, top);
+            return;
+        case Gathered::Instance:
+            ReadElement(m_model.entities[list].instances, Element::Instance, top.list, value,
+                        &JsonModelReader::ReadInstance);
+            return;
+        case Gathered::Face:
+            ReadElement(m_model.entities[list].faces, Element::Face, top.list, value, &JsonModelReader::ReadFace);
+            return;
+        }
+    }
+
+    // An instance or face, read in its place in the model.
+    template <typename T>
+    void ReadElement(std::vector<T>& items, Element element, Index list, const Json& value,
+                     bool (JsonModelReader::*read)(const Json&, T&))
+    {
+        m_target = {element, list, items.size()};
+        if ((this->*read)(value, items.emplace_back())) {
+            m_path.pop_back();
+        }
+    }
+
+    void ReadGroupMember(const Json& value, const Frame& top)
+    {
+        Group& group = m_model.entities[static_cast<std::size_t>(top.list)].groups[top.item];
+        m_target = {Element::Group, top.list, top.item};
+        switch (m_member) {
+        case Member::Name:
+            ReadStringValue(value, "name", group.name);
+            return;
+        case Member::Transform:
+            ReadNumbers(value, "\"transform\"", group.transform);
+            return;
+        case Member::Hidden:
+            ReadBoolValue(value, "hidden", group.hidden);
+            return;
+        case Member::Layer:
+            ReadReference(value, RefKind::Layer, Field::Layer, group.layer);
+            return;
+        default:
+            ReadReference(value, RefKind::Material, Field::Material, group.material);
+            return;
+        }
+    }
+
+    // A structural object or array closes.
+    void End()
+    {
+        const Frame frame = m_frames.back();
+        m_frames.pop_back();
+        switch (frame.state) {
+        case State::Root:
+            FinishModel();
+            return;
+        case State::Layers:
+            if (frame.item == 0) {
+                Fail("needs at least the default layer");
+                return;
+            }
+            ListDone(RefKind::Layer);
+            break;
+        case State::Materials:
+            ListDone(RefKind::Material);
+            break;
+        case State::Definitions:
+            ListDone(RefKind::Definition);
+            break;
+        case State::Definition:
+            AddName(m_definitionNames, m_model.definitions[frame.item].name, static_cast<Index>(frame.item));
+            break;
+        default:
+            break;
+        }
+        m_path.resize(frame.pathSize);
+    }
+
+    void ListDone(RefKind kind)
+    {
+        m_listDone[static_cast<std::size_t>(kind)] = true;
+        ResolvePending();
+    }
+
+    void FinishModel()
+    {
+        if (!m_layersGiven) {
+            m_model.layers.push_back({u"Layer0", true});
+            AddName(m_layerNames, u"Layer0", 0);
+        }
+        m_listDone = {true, true, true};
+        if (ResolvePending()) {
+            OrderLists();
+        }
+    }
+
+    // References that waited for their list, now read to its end.
+    bool ResolvePending()
+    {
+        std::size_t kept = 0;
+        for (Pending& pending : m_pending) {
+            if (!m_listDone[static_cast<std::size_t>(pending.kind)]) {
+                if (&m_pending[kept] != &pending) {
+                    m_pending[kept] = std::move(pending);
+                }
+                ++kept;
+                continue;
+            }
+            const std::vector<Step> path = std::move(m_path);
+            m_path = PlaceOf(pending);
+            Index value = -1;
+            const bool ok = Resolve(pending.kind, pending.byName, pending.number, pending.name, value);
+            m_path = path;
+            if (!ok) {
+                return false;
+            }
+            Assign(pending, value);
+        }
+        m_pending.resize(kept);
+        return true;
+    }
+
+    std::vector<Step> PlaceOf(const Pending& pending) const
+    {
+        std::vector<Step> path;
+        for (Index list = pending.list;;) {
+            const ListParent& parent = m_parents[static_cast<std::size_t>(list)];
+            path.push_back({"entities", SIZE_MAX});
+            if (parent.parent < 0) {
+                if (list != 0) {
+                    path.push_back({nullptr, parent.index});
+                    path.push_back({"definitions", SIZE_MAX});
+                }
+                break;
+            }
+            path.push_back({nullptr, parent.index});
+            path.push_back({"groups", SIZE_MAX});
+            list = parent.parent;
+        }
+        std::reverse(path.begin(), path.end());
+        static const char* const kLists[] = {"instances", "groups", "faces"};
+        path.push_back({kLists[static_cast<std::size_t>(pending.element)], SIZE_MAX});
+        path.push_back({nullptr, pending.index});
+        if (pending.field == Field::Front || pending.field == Field::Back) {
+            path.push_back({pending.field == Field::Front ? "front" : "back", SIZE_MAX});
+        }
+        return path;
+    }
+
+    void Assign(const Pending& pending, Index value)
+    {
+        Entities& list = m_model.entities[static_cast<std::size_t>(pending.list)];
+        switch (pending.element) {
+        case Element::Instance: {
+            Instance& instance = list.instances[pending.index];
+            (pending.field == Field::Layer        ? instance.layer
+             : pending.field == Field::Material ? instance.material
+                                                : instance.definition) = value;
+            return;
+        }
+        case Element::Group: {
+            Group& group = list.groups[pending.index];
+            (pending.field == Field::Layer ? group.layer : group.material) = value;
+            return;
+        }
+        case Element::Face: {
+            Face& face = list.faces[pending.index];
+            (pending.field == Field::Layer   ? face.layer
+             : pending.field == Field::Front ? face.front.material
+                                             : face.back.material) = value;
+            return;
+        }
+        }
+    }
+
+    // Entity lists are numbered as in the file read from the top: the
+    // model's, then each definition's, then the groups' depth first.
+    void OrderLists()
+    {
+        std::vector<Index> order;
+        order.reserve(m_model.entities.size());
+        order.push_back(0);
+        for (const Definition& definition : m_model.definitions) {
+            order.push_back(definition.entities);
+        }
+        std::vector<std::pair<Index, std::size_t>> stack;
+        auto walk = [&](Index start) {
+            stack.push_back({start, 0});
+            while (!stack.empty()) {
+                auto& [list, next] = stack.back();
+                const auto& groups = m_model.entities[static_cast<std::size_t>(list)].groups;
+                if (next == groups.size()) {
+                    stack.pop_back();
+                    continue;
+                }
+                const Index inner = groups[next++].entities;
+                order.push_back(inner);
+                stack.push_back({inner, 0});
+            }
+        };
+        for (const Definition& definition : m_model.definitions) {
+            walk(definition.entities);
+        }
+        walk(0);
+        std::vector<Index> numberOf(m_model.entities.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            numberOf[static_cast<std::size_t>(order[i])] = static_cast<Index>(i);
+        }
+        std::vector<Entities> lists(m_model.entities.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            lists[i] = std::move(m_model.entities[static_cast<std::size_t>(order[i])]);
+        }
+        m_model.entities = std::move(lists);
+        for (Entities& list : m_model.entities) {
+            for (Group& group : list.groups) {
+                group.entities = numberOf[static_cast<std::size_t>(group.entities)];
+            }
+        }
+        for (Definition& definition : m_model.definitions) {
+            definition.entities = numberOf[static_cast<std::size_t>(definition.entities)];
+        }
     }
 
     std::string m_baseFolder;
@@ -746,25 +1273,35 @@ private:
     std::uint64_t m_imageBytes = 0;
     std::size_t m_elements = 0;
     std::size_t m_faces = 0;
+
+    JsonDocument m_value;  // the value gathered now
+    bool m_capturing = false;
+    Gathered m_gathered = Gathered::Format;
+    Member m_member = Member::Format;
+    std::vector<Frame> m_frames;
+    std::vector<std::string> m_openKeys;     // keys of the open objects outside gathered values
+    std::vector<std::size_t> m_keyFrames;    // where each open object's keys start
+    std::vector<ListParent> m_parents;
+    std::vector<Pending> m_pending;
+    Target m_target;
+    std::array<bool, 3> m_listDone{};
+    bool m_layersGiven = false;
+    bool m_failed = false;
+    std::string m_syntaxError;
 };
 
 } // namespace
 
 namespace {
 
-// Parses with `parse` (which fills the document), then builds the model; the
-// document is gone before the model is handed back.
-template <typename Parse>
-bool ReadDocument(Parse parse, std::string_view baseFolder, bool allowFiles, Model& model, std::string& error)
+template <typename Input>
+bool ReadText(Input first, Input last, std::string_view baseFolder, bool allowFiles, Model& model, std::string& error)
 {
     try {
-        JsonDocument document;
-        std::string why;
-        if (!parse(document, why)) {
-            error = "not valid JSON: " + why;
-            return false;
-        }
-        return JsonModelReader(baseFolder, allowFiles, model, error).Read(document.Root());
+        JsonModelReader reader(baseFolder, allowFiles, model, error);
+        const bool parsed =
+            nlohmann::json::sax_parse(first, last, &reader, nlohmann::json::input_format_t::json, true);
+        return reader.Finish(parsed);
     } catch (const std::bad_alloc&) {
         error = "out of memory while reading the model";
     } catch (const std::exception& e) {
@@ -783,17 +1320,20 @@ bool ReadModelJson(const std::uint8_t* data, std::size_t size, std::string_view 
         return false;
     }
     const auto* begin = reinterpret_cast<const char*>(data);
-    return ReadDocument([&](JsonDocument& document, std::string& why) { return document.Parse(begin, begin + size, why); },
-                        baseFolder, allowFiles, model, error);
+    return ReadText(begin, begin + size, baseFolder, allowFiles, model, error);
 }
 
 bool ReadModelJsonFile(std::FILE* file, std::uint64_t maxBytes, std::string_view baseFolder, bool allowFiles,
                        Model& model, std::string& error, bool& readFailed)
 {
-    readFailed = false;
-    return ReadDocument(
-        [&](JsonDocument& document, std::string& why) { return document.Parse(file, maxBytes, why, readFailed); },
-        baseFolder, allowFiles, model, error);
+    FileBytes bytes(file, maxBytes);
+    const bool read = ReadText(FileByteIterator(&bytes), FileByteIterator(), baseFolder, allowFiles, model, error);
+    readFailed = bytes.Failed();
+    if (readFailed) {
+        error = "not valid JSON: the file cannot be read";
+        return false;
+    }
+    return read;
 }
 
 } // namespace sk
