@@ -46,13 +46,14 @@ void ScaleToTile(FaceMeshData& data, int side, SUMaterialHandle material)
 // Faces a mesh record can count.
 constexpr std::size_t kMaxMeshFaces = 0xFFFF;
 
-// One triangle of the helper into the last mesh: its corners in written
+// One triangle t of the helper into the last mesh: its corners in written
 // order, each through `index` (helper vertex -> mesh index; the normal index
 // is the same), and its hidden edges.
 template <class Index>
-void AddTriangle(script::MeshArena& meshes, const FaceMeshData& data, const size_t* corners, bool keep, bool back,
+void AddTriangle(script::MeshArena& meshes, const FaceMeshData& data, std::size_t t, bool keep, bool back,
                  bool flag, Index index)
 {
+    const size_t* corners = &data.indices[3 * t];
     std::uint16_t out[3];
     for (int k = 0; k < 3; ++k) {
         int j = back ? 2 - k : k;
@@ -61,8 +62,7 @@ void AddTriangle(script::MeshArena& meshes, const FaceMeshData& data, const size
         }
         out[k] = index(corners[j]);
     }
-    meshes.AddTriangle(out, ComputeHiddenEdges(ToVector(data.points[corners[0]]), ToVector(data.points[corners[1]]),
-                                               ToVector(data.points[corners[2]]), data.edges, flag));
+    meshes.AddTriangle(out, HiddenEdgeMask(data.hidden[t], flag));
 }
 
 } // namespace
@@ -278,7 +278,7 @@ void K2XConverterEx::AddSplitSide(FaceMeshData& data, SUFaceHandle face, const M
                 used.push_back(i);
             }
         }
-        AddTriangle(group.m_meshes, data, corners, keep, back, flag,
+        AddTriangle(group.m_meshes, data, t, keep, back, flag,
                     [&](std::size_t i) { return static_cast<std::uint16_t>(placed[i]); });
         ++group.m_nTriangles;
     }
@@ -339,7 +339,7 @@ void K2XConverterEx::AddMeshTriangles(FaceMeshData& data, SUFaceHandle face, Mes
     const bool flag = (!keep) != (!back);
     group.CurrentMesh();
     for (std::size_t t = 0; t < data.nTriangles; ++t) {
-        AddTriangle(group.m_meshes, data, &data.indices[3 * t], keep, back, flag, [this](std::size_t i) {
+        AddTriangle(group.m_meshes, data, t, keep, back, flag, [this](std::size_t i) {
             const std::int64_t index = static_cast<std::int64_t>(i) + m_nSideFirstVertex;
             return static_cast<std::uint16_t>(static_cast<std::uint64_t>(index) & 0xFFFFu);
         });
@@ -350,37 +350,49 @@ void K2XConverterEx::AddMeshTriangles(FaceMeshData& data, SUFaceHandle face, Mes
 
 void K2XConverterEx::LoadEdges(FaceMeshData& data, SUFaceHandle face) const
 {
-    if (!data.edgesLoaded) {
-        // Once per face, shared by both sides.
-        data.edges = FaceEdges(GetFaceEdgeSegments(face));
-        data.edgesLoaded = true;
+    if (data.edgesLoaded) {
+        return;
+    }
+    // Once per face, shared by both sides: each vertex is looked up once,
+    // then each triangle edge is a pair of numbers.
+    data.edgesLoaded = true;
+    GetFaceEdgeSegments(face, data.edgeHandles, data.segments);
+    data.edges.Assign(data.segments);
+    data.pointNumbers.resize(data.nVertices);
+    for (std::size_t i = 0; i < data.nVertices; ++i) {
+        data.pointNumbers[i] = data.edges.PointNumber(ToVector(data.points[i]));
+    }
+    data.hidden.resize(data.nTriangles);
+    for (std::size_t t = 0; t < data.nTriangles; ++t) {
+        const size_t* corners = &data.indices[3 * t];
+        data.hidden[t] = HiddenSides(data.pointNumbers[corners[0]], data.pointNumbers[corners[1]],
+                                     data.pointNumbers[corners[2]], data.edges);
     }
 }
 
-std::vector<EdgeSegment> K2XConverterEx::GetFaceEdgeSegments(SUFaceHandle face) const
+void K2XConverterEx::GetFaceEdgeSegments(SUFaceHandle face, std::vector<SUEdgeHandle>& handles,
+                                         std::vector<EdgeSegment>& segments) const
 {
-    std::vector<EdgeSegment> segments;
+    segments.clear();
     size_t n = 0;
     if (SUFaceGetNumEdges(face, &n) != SU_OK || n == 0 || n > sk::ModelLimits::kMaxFacePoints) {
-        return segments;
+        return;
     }
-    std::vector<SUEdgeHandle> edges(n);
+    handles.assign(n, SUEdgeHandle{});
     size_t got = 0;
-    if (SUFaceGetEdges(face, n, edges.data(), &got) != SU_OK) {
-        return segments;
+    if (SUFaceGetEdges(face, n, handles.data(), &got) != SU_OK) {
+        return;
     }
-    segments.reserve(got);
     for (std::size_t i = 0; i < got && i < n; ++i) {
         SUVertexHandle start{};
         SUVertexHandle end{};
         SUPoint3D a{};
         SUPoint3D b{};
-        if (SUEdgeGetStartVertex(edges[i], &start) == SU_OK && SUEdgeGetEndVertex(edges[i], &end) == SU_OK &&
+        if (SUEdgeGetStartVertex(handles[i], &start) == SU_OK && SUEdgeGetEndVertex(handles[i], &end) == SU_OK &&
             SUVertexGetPosition(start, &a) == SU_OK && SUVertexGetPosition(end, &b) == SU_OK) {
             segments.push_back({ToVector(a), ToVector(b)});
         }
     }
-    return segments;
 }
 
 void K2XConverterEx::FlushMeshGroups(ZVFrame& part)

@@ -7,6 +7,7 @@
 #include "sketchup/api/SketchUpApi.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace k2x {
@@ -40,7 +41,13 @@ struct FaceMeshData {
     int indicesState = 0;  // 0 not read, 1 usable, -1 unusable
     std::vector<size_t> indices;
     bool edgesLoaded = false;
+    // The face's edges, and per triangle its HiddenSides (shared by both
+    // sides); the buffers are kept from face to face.
     FaceEdges edges;
+    std::vector<SUEdgeHandle> edgeHandles;
+    std::vector<EdgeSegment> segments;
+    std::vector<std::uint32_t> pointNumbers;
+    std::vector<std::uint8_t> hidden;
 };
 
 } // namespace k2x

@@ -101,8 +101,10 @@ public:
     // plain.
     void FlushMeshGroups(ZVFrame& part);
 
-    // The face's edges as segments (inches, face coordinates).
-    std::vector<EdgeSegment> GetFaceEdgeSegments(SUFaceHandle face) const;
+    // The face's edges as segments (inches, face coordinates) into
+    // `segments`, read through `handles`; both are cleared first.
+    void GetFaceEdgeSegments(SUFaceHandle face, std::vector<SUEdgeHandle>& handles,
+                             std::vector<EdgeSegment>& segments) const;
 
     // Passes what the reader left out of the loaded model on as notices.
     void TellSkippedElements();

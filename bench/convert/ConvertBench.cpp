@@ -4,6 +4,7 @@
 // again with --convert-once) so that building the models does not count. A texture used
 // by 2,000 instances of one definition, good and broken, shows what a texture
 // without a bitmap costs.
+#include "bench/convert/BenchFolder.h"
 #include "convert/K2XConvert.h"
 #include "image/PngCodec.h"
 #include "platform/NativePath.h"
@@ -40,18 +41,7 @@ struct ModelFile {
     std::size_t triangles = 0;
 };
 
-fs::path Folder()
-{
-    static const fs::path folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "trivane-bench-convert-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::fprintf(stderr, "cannot create a scratch folder\n");
-            std::exit(1);
-        }
-        return fs::path(pattern);
-    }();
-    return folder;
-}
+using bench::Folder;
 
 // A model file of the shape with about `target` triangles, written once.
 const ModelFile& FileFor(sk::ModelShape shape, std::size_t target, int depth = 0)
@@ -342,13 +332,5 @@ int main(int argc, char** argv)
         }
         return ok ? 0 : 1;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    fs::remove_all(Folder(), ignored);
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

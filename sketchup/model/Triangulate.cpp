@@ -1,11 +1,11 @@
 #include "sketchup/model/Triangulate.h"
 
+#include "sketchup/model/DirectedEdgeMap.h"
 #include "sketchup/model/Vector3.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 
 namespace sk {
 namespace {
@@ -33,9 +33,13 @@ struct OnEdgeList {
 };
 
 // How thin triangle (a, b, c) is: the sine of the angle between its longest
-// edge and the shorter of the other two; 0 for points on a line.
+// edge and the shorter of the other two; 0 for points on a line. Where that
+// is certainly above `limit` (at least kFlat) it gives infinity instead,
+// found without the square root: the squares compared with a margin (1e-4)
+// far wider than the rounding of either way, so every comparison with
+// `limit` decides as on the sine itself.
 template <typename P>
-double Thinness(const P& a, const P& b, const P& c, int& tip)
+double Thinness(const P& a, const P& b, const P& c, int& tip, double limit)
 {
     const double turn = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
     const double lengths[3] = {(c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y),
@@ -43,7 +47,15 @@ double Thinness(const P& a, const P& b, const P& c, int& tip)
                                (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y)};  // facing each corner
     tip = lengths[0] >= lengths[1] ? (lengths[0] >= lengths[2] ? 0 : 2) : (lengths[1] >= lengths[2] ? 1 : 2);
     const double shorter = std::min(lengths[(tip + 1) % 3], lengths[(tip + 2) % 3]);
-    const double scale = std::sqrt(lengths[tip] * shorter);
+    const double product = lengths[tip] * shorter;
+    // Only with both sides normal and finite is each rounding relative.
+    const double bound = product * (limit * limit);
+    const double square = turn * turn;
+    if (bound >= std::numeric_limits<double>::min() && square <= std::numeric_limits<double>::max() &&
+        square > bound * 1.0001) {
+        return std::numeric_limits<double>::infinity();
+    }
+    const double scale = std::sqrt(product);
     return scale > 0.0 ? std::fabs(turn) / scale : 0.0;
 }
 
@@ -1155,9 +1167,9 @@ bool Cut(std::span<const Point2> points, std::span<const std::size_t> loopSizes,
     return cutter.Flipped();
 }
 
-double ThinnessOf(std::span<const Point2> points, const std::uint32_t* t, int& tip)
+double ThinnessOf(std::span<const Point2> points, const std::uint32_t* t, int& tip, double limit)
 {
-    return Thinness(points[t[0]], points[t[1]], points[t[2]], tip);
+    return Thinness(points[t[0]], points[t[1]], points[t[2]], tip, limit);
 }
 
 // A corner on the line of a diagonal leaves a flat triangle whatever the
@@ -1168,6 +1180,9 @@ double ThinnessOf(std::span<const Point2> points, const std::uint32_t* t, int& t
 // front, neither flat nor as thin as the one replaced.
 void TurnThinTriangles(std::span<const Point2> points, std::vector<std::uint32_t>& indices, std::size_t first)
 {
+    if (indices.size() - first < 6) {
+        return;  // a single triangle has no neighbour to be cut with
+    }
     std::vector<std::size_t> thin;
     double total = 0.0;
     for (std::size_t t = first; t + 2 < indices.size(); t += 3) {
@@ -1176,7 +1191,7 @@ void TurnThinTriangles(std::span<const Point2> points, std::vector<std::uint32_t
         const Point2& c = points[indices[t + 2]];
         total += Orient(a.x, a.y, b.x, b.y, c.x, c.y);
         int tip = -1;
-        if (ThinnessOf(points, &indices[t], tip) <= kThin) {
+        if (ThinnessOf(points, &indices[t], tip, kThin) <= kThin) {
             thin.push_back(t);
         }
     }
@@ -1184,16 +1199,14 @@ void TurnThinTriangles(std::span<const Point2> points, std::vector<std::uint32_t
         return;
     }
     const double front = total < 0.0 ? -1.0 : 1.0;
-    auto key = [](std::uint32_t a, std::uint32_t b) { return (static_cast<std::uint64_t>(a) << 32) | b; };
-    std::unordered_map<std::uint64_t, std::size_t> edges;  // directed edge -> its triangle
-    edges.reserve(indices.size() - first);
+    DirectedEdgeMap edges(indices.size() - first);  // directed edge -> its triangle
     auto link = [&](std::size_t t, bool add) {
         for (int k = 0; k < 3; ++k) {
-            const std::uint64_t e = key(indices[t + k], indices[t + (k + 1) % 3]);
+            const std::uint64_t e = DirectedEdgeMap::Key(indices[t + k], indices[t + (k + 1) % 3]);
             if (add) {
-                edges.emplace(e, t);
-            } else if (auto it = edges.find(e); it != edges.end() && it->second == t) {
-                edges.erase(it);
+                edges.Insert(e, t);
+            } else {
+                edges.EraseIfHeldBy(e, t);
             }
         }
     };
@@ -1203,26 +1216,26 @@ void TurnThinTriangles(std::span<const Point2> points, std::vector<std::uint32_t
     auto better = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c, double than) {
         const std::uint32_t tri[3] = {a, b, c};
         int tip = -1;
+        const double limit = std::max(than, kFlat);
         return front * Orient(points[a].x, points[a].y, points[b].x, points[b].y, points[c].x, points[c].y) > 0.0 &&
-               ThinnessOf(points, tri, tip) > std::max(than, kFlat);
+               ThinnessOf(points, tri, tip, limit) > limit;
     };
     // A run of thin triangles along one line turns from its end, one a round.
     for (std::size_t round = 0; round < std::min<std::size_t>(thin.size(), 64); ++round) {
         bool changed = false;
         for (const std::size_t t : thin) {
             int k = -1;
-            const double thinness = ThinnessOf(points, &indices[t], k);
+            const double thinness = ThinnessOf(points, &indices[t], k, kThin);
             if (thinness > kThin) {
                 continue;
             }
             const std::uint32_t q = indices[t + k];
             const std::uint32_t r = indices[t + (k + 1) % 3];
             const std::uint32_t p = indices[t + (k + 2) % 3];
-            const auto it = edges.find(key(p, r));
-            if (it == edges.end() || it->second == t) {
+            const std::size_t n = edges.Find(DirectedEdgeMap::Key(p, r));
+            if (n == DirectedEdgeMap::kNotFound || n == t) {
                 continue;
             }
-            const std::size_t n = it->second;
             std::uint32_t x = 0;
             for (int j = 0; j < 3; ++j) {
                 if (indices[n + j] == p && indices[n + (j + 1) % 3] == r) {
