@@ -154,16 +154,6 @@ void MeshArena::Truncate(std::size_t count)
     m_edgeMasks.resize(end.triangle);
 }
 
-void MeshArena::ShrinkToFit()
-{
-    m_meshes.shrink_to_fit();
-    m_vertices.shrink_to_fit();
-    m_normals.shrink_to_fit();
-    m_texCoords.shrink_to_fit();
-    m_corners.shrink_to_fit();
-    m_edgeMasks.shrink_to_fit();
-}
-
 void MeshArena::WriteMesh(ZVStream& stream, std::size_t mesh, ZVMesh& scratch)
 {
     Look& look = m_meshes[mesh].look;

@@ -63,8 +63,6 @@ public:
     void Append(const MeshArena& from, std::size_t first, std::size_t count);
     // Keeps the first `count` meshes.
     void Truncate(std::size_t count);
-    // Gives the arrays' spare room back.
-    void ShrinkToFit();
 
     // Writes the mesh's record as a mesh with this look and geometry would;
     // `scratch` is a new mesh reused for the shape header. Like a mesh, a
